@@ -34,3 +34,24 @@ function(varnel_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# varnel_room(name LIBS ...): the room's library from every .cpp file of its folder, and one
+# test executable per tests/<room>_*_test.cpp file, linked with the room's library.
+# Sub-folders that hold a CMakeLists.txt (programs, shared libraries) are added as well.
+function(varnel_room room)
+  cmake_parse_arguments(ARG "" "" "LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  varnel_library(varnel_${room} SOURCES ${sources} LIBS ${ARG_LIBS})
+  file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${room}_*_test.cpp
+                                    ${PROJECT_SOURCE_DIR}/tests/${room}_test.cpp)
+  foreach(test ${tests})
+    get_filename_component(test_name ${test} NAME_WE)
+    varnel_test(${test_name} SOURCES ${test} LIBS varnel_${room} ${ARG_TEST_LIBS})
+  endforeach()
+  file(GLOB children CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,2 @@
+// The batch room; its code lives beside this file.
+namespace varnel {}

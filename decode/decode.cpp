@@ -1,0 +1,2 @@
+// The decode room; its code lives beside this file.
+namespace varnel {}

@@ -1,0 +1,2 @@
+// The device room; its code lives beside this file.
+namespace varnel {}

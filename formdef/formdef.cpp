@@ -1,0 +1,2 @@
+// The formdef room; its code lives beside this file.
+namespace varnel {}

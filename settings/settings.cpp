@@ -1,0 +1,2 @@
+// The settings room; its code lives beside this file.
+namespace varnel {}

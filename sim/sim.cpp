@@ -1,0 +1,2 @@
+// The sim room; its code lives beside this file.
+namespace varnel {}

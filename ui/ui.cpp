@@ -1,0 +1,2 @@
+// The ui room; its code lives beside this file.
+namespace varnel {}
