@@ -103,7 +103,7 @@ TEST(SerialReset, WritesTheSetUpOfTheTranscript) {
         EXPECT_TRUE(replay.done()) << c.transcript;
         // The reset itself, then the barcode set-up when asked for.
         EXPECT_EQ(rig.port.writes.size() - 1 - (c.barcode ? 2 : 0), c.commandsAfterBarcode);
-        EXPECT_TRUE(rig.op.shown.empty());
+        EXPECT_TRUE(rig.op.messages.empty());
     }
 }
 
@@ -132,9 +132,9 @@ TEST(SerialReset, RefusesWhatIsNotAckAlone) {
         };
         EXPECT_EQ(Reset(rig.link), c.ok);
         EXPECT_EQ(rig.port.isOpen(), c.ok);
-        EXPECT_EQ(rig.op.shown.size(), c.message ? 1u : 0u);
+        EXPECT_EQ(rig.op.messages.size(), c.message ? 1u : 0u);
         if (c.message) {
-            EXPECT_EQ(rig.op.shown[0].text, QStringLiteral("Bağlantı Noktası Hatası"));
+            EXPECT_EQ(rig.op.messages[0].text, QStringLiteral("Bağlantı Noktası Hatası"));
         }
         // Lines down: nothing is written at all.
         if (!c.dsr || !c.cts) {
@@ -147,8 +147,8 @@ TEST(SerialReset, OpenPortEndsTheProgramWhenTheReaderRefuses) {
     Rig rig;
     rig.port.lineCts = false;
     EXPECT_THROW(Open_Port(rig.link), ProgramEnd);
-    ASSERT_EQ(rig.op.shown.size(), 1u);
-    EXPECT_EQ(rig.op.shown[0].text, QStringLiteral("Bağlantı noktasını kontrol edin"));
+    ASSERT_EQ(rig.op.messages.size(), 1u);
+    EXPECT_EQ(rig.op.messages[0].text, QStringLiteral("Bağlantı noktasını kontrol edin"));
     EXPECT_FALSE(rig.port.isOpen());
 }
 
@@ -156,11 +156,12 @@ TEST(SerialReset, SilentReaderIsAskedAboutAfterTheTimeLimit) {
     // No: the program ends. Yes: the port is opened again and the reset repeated.
     {
         Rig rig;
+        rig.op.answers = {Answer::No};
         EXPECT_THROW(Reset(rig.link), ProgramEnd);
-        ASSERT_EQ(rig.op.shown.size(), 1u);
-        EXPECT_EQ(rig.op.shown[0].text,
+        ASSERT_EQ(rig.op.messages.size(), 1u);
+        EXPECT_EQ(rig.op.messages[0].text,
                   QStringLiteral("Optik Okuyucu Komut Almıyor. Devam Edilecek mi?"));
-        EXPECT_GE(rig.op.clock, kReaderWaitLimitMs);
+        EXPECT_GE(rig.op.clockMs, kReaderWaitLimitMs);
     }
     {
         Rig rig;
@@ -173,7 +174,7 @@ TEST(SerialReset, SilentReaderIsAskedAboutAfterTheTimeLimit) {
         EXPECT_TRUE(Reset(rig.link));
         EXPECT_EQ(resets, 2);
         EXPECT_EQ(rig.port.opens, 1);
-        EXPECT_EQ(rig.op.shown.size(), 1u);
+        EXPECT_EQ(rig.op.messages.size(), 1u);
     }
 }
 
@@ -181,6 +182,7 @@ TEST(SerialPortYaz, FailedWriteAsksAndRecovers) {
     // No ends the program.
     {
         Rig rig;
+        rig.op.answers = {Answer::No};
         rig.port.failWrites = true;
         EXPECT_THROW(Port_Yaz(rig.link, serialwire::kReadSheet), ProgramEnd);
     }
@@ -195,7 +197,7 @@ TEST(SerialPortYaz, FailedWriteAsksAndRecovers) {
         ASSERT_FALSE(rig.port.writes.empty());
         EXPECT_EQ(rig.port.writes[0], serialwire::kReset);
         for (const QByteArray& w : rig.port.writes) EXPECT_NE(w, QByteArray("?\r"));
-        EXPECT_EQ(rig.op.shown.size(), 1u);
+        EXPECT_EQ(rig.op.messages.size(), 1u);
     }
 }
 
@@ -283,8 +285,8 @@ TEST(SerialWaits, CountWaitTimesOutIntoTheQuestion) {
     rig.port.respond = ack;
     rig.op.answers = {Answer::Yes};
     EXPECT_FALSE(waitForWaiting(rig.link, 2));
-    EXPECT_EQ(rig.op.messages(),
-              QStringList{QStringLiteral("Optik Okuyucu Komut Almıyor. Devam Edilecek mi?")});
+    EXPECT_EQ(rig.op.messageTexts(),
+              std::vector<QString>{QStringLiteral("Optik Okuyucu Komut Almıyor. Devam Edilecek mi?")});
     EXPECT_EQ(rig.port.writes.front(), serialwire::kReset);  // reopened and reset
     rig.port.incoming = {"0", "0"};
     EXPECT_TRUE(waitForWaiting(rig.link, 2));
@@ -299,7 +301,7 @@ TEST(SerialServiceButtons, Command8Transcript) {
     EXPECT_TRUE(replay.done());
     EXPECT_EQ(rig.port.number, 1);
     EXPECT_EQ(rig.port.lineSettings, QStringLiteral("38400,n,7,2"));
-    EXPECT_EQ(rig.op.messages(), QStringList{QStringLiteral("012345678\r")});
+    EXPECT_EQ(rig.op.messageTexts(), std::vector<QString>{QStringLiteral("012345678\r")});
     EXPECT_FALSE(rig.port.isOpen());
 }
 
@@ -318,10 +320,10 @@ TEST(SerialServiceButtons, Command8LineMessages) {
         rig.port.lineDsr = c.dsr;
         rig.port.lineCts = c.cts;
         Command8(rig.link);
-        ASSERT_EQ(rig.op.shown.size(), 1u);
-        EXPECT_EQ(rig.op.shown[0].text, c.text);
-        EXPECT_EQ(rig.op.shown[0].icon, Icon::Error);
-        EXPECT_EQ(rig.op.shown[0].title, std::optional<QString>(QStringLiteral("SR-607")));
+        ASSERT_EQ(rig.op.messages.size(), 1u);
+        EXPECT_EQ(rig.op.messages[0].text, c.text);
+        EXPECT_EQ(rig.op.messages[0].icon, Icon::Error);
+        EXPECT_EQ(rig.op.messages[0].title, std::optional<QString>(QStringLiteral("SR-607")));
         EXPECT_TRUE(rig.port.writes.empty());
         EXPECT_FALSE(rig.port.isOpen());
     }
@@ -333,7 +335,7 @@ TEST(SerialServiceButtons, Command9ShowsOneCharacterAndKeepsThePortOpen) {
     rig.port.respond = [](const QByteArray&) { return std::vector<QByteArray>{"0A"}; };
     Command9(rig.link);
     EXPECT_EQ(rig.port.writes, std::vector<QByteArray>{QByteArray("\x05\r")});
-    EXPECT_EQ(rig.op.messages(), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(rig.op.messageTexts(), std::vector<QString>{QStringLiteral("0")});
     EXPECT_TRUE(rig.port.isOpen());
 }
 

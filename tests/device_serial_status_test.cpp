@@ -96,13 +96,13 @@ TEST(Hata, AnswersCloseOnNoAndSetDevam) {
         int closed = 0;
         EXPECT_EQ(Hata(op, c.status, settings, [&] { ++closed; }), c.result);
         EXPECT_EQ(closed, c.result ? 0 : 1);
-        ASSERT_EQ(op.shown.size(), c.answer ? 1u : 0u);
+        ASSERT_EQ(op.messages.size(), c.answer ? 1u : 0u);
         if (c.answer) {
-            EXPECT_EQ(op.shown[0].buttons, Buttons::YesNo);
-            EXPECT_EQ(op.shown[0].title, std::optional<QString>(QString()));  // no title
+            EXPECT_EQ(op.messages[0].buttons, Buttons::YesNo);
+            EXPECT_EQ(op.messages[0].title, std::optional<QString>(QString()));  // no title
         }
-        const bool devam = !op.texts.empty() && op.texts.back().first == Control::Command1 &&
-                           op.texts.back().second == u"Devam";
+        const bool devam = op.texts.count(Control::Command1) != 0 &&
+                           op.texts.at(Control::Command1) == u"Devam";
         EXPECT_EQ(devam, c.devam) << c.status.toStdString();
     }
 }
