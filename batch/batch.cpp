@@ -1,2 +1,0 @@
-// The batch room; its code lives beside this file.
-namespace varnel {}

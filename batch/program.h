@@ -1,0 +1,17 @@
+#pragma once
+// The headless parts of program start and exit, shared by the main window and varnel-batch.
+
+#include <QString>
+
+namespace varnel {
+
+struct ProgramState;
+
+// Program start: the program folder, the results database, the settings.
+void programStart(ProgramState& state, const QString& programDir);
+
+// "Çı&kış" without the window's own steps: the data-file export, closing the open files and
+// appending formName (the form list's text) to the settings file.
+void programExit(ProgramState& state, const QString& formName);
+
+}  // namespace varnel

@@ -1,0 +1,99 @@
+#pragma once
+// Everything the program keeps while it runs: settings, the batch in hand, the sheet in hand,
+// the reader connections, the results tables and the open error file. The main window and
+// varnel-batch each own one value of it.
+
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "batch/nanhao_turn.h"
+#include "batch/results_db.h"
+#include "batch/serial_turn.h"
+#include "batch/window_texts.h"
+#include "decode/marks.h"
+#include "device/omrapi.h"
+#include "device/operator.h"
+#include "device/ticks.h"
+#include "formdef/form.h"
+#include "settings/settings.h"
+#include "text/textfile.h"
+
+namespace varnel {
+
+inline constexpr int kAppendYes = 6;
+inline constexpr int kAppendNo = 7;
+
+// The batch's flags, counters and file names, kept from batch to batch.
+struct BatchState {
+    bool ContinueBatch = false;  // "Devam" pressed: skip the set-up
+    int StopRequested = 0;       // 1 once "&Dur" was pressed
+    QString FmtFile;             // full path of the form file
+    QString DataFile;            // data file name with extension
+    QString ErrorFileName;       // the ".hat" file beside it
+    int AppendAnswer = 0;        // 6 append, 7 replace, 0 when the data file was new
+    // Counters are 64-bit: a data file appended to over many batches must not wrap "Sira".
+    qint64 SheetCount = 0;
+    qint64 ErrorSheetCount = 0;
+    qint64 PrintCount = 0;
+    int IdlePollLimit = 1000;
+    FormDefinition form;
+};
+
+// Batch events for a transcript (varnel-batch, tests); the window ignores them.
+enum class SheetResult { Accepted, Error, Rejected };
+struct BatchEvents {
+    std::function<void()> turnStarted;
+    std::function<void(SheetResult)> sheetDone;
+    std::function<void()> batchEnded;
+};
+
+struct ProgramState {
+    explicit ProgramState(Operator& oper) : op(oper) {}
+    ProgramState(const ProgramState&) = delete;
+    ProgramState& operator=(const ProgramState&) = delete;
+
+    Operator& op;
+    Settings settings;
+    BatchState batch;
+    QString ProgramDir;
+    QString Command1Caption = QStringLiteral("&Oku");
+    int Exiting = 0;
+
+    // The sheet in hand.
+    WindowTexts WindowText;
+    UsbMarks usbMarks;
+    Sr410Marks sr410Marks;
+    MarkReadInfo markReadInfo;
+    bool SheetOk = true;
+    QString ErrorWindows;
+    std::array<int, 91> ConditionFlags{};
+    QString DisplayText;
+    QString StatusText;
+    bool ShowRawReply = false;
+    qint64 sheetsHandled = 0;  // sheets that reached an output this run, for the transcript
+
+    // Readers.
+    OmrApi omr;
+    bool omrLoaded = false;
+    OmrUsbApi omrUsb;
+    bool omrUsbLoaded = false;
+    QString MachineName;
+    TickCounter ticks;
+    SerialConnection serial;
+    NanhaoConnection nanhao;
+
+    // Results tables and the error file.
+    ResultsDb results;
+    LineWriter ErrorFile;
+
+    BatchEvents events;
+};
+
+// "Closes every file that the program has open": the error file. The results database is
+// kept, so that no accepted sheet is lost.
+inline void closeOpenFiles(ProgramState& state) {
+    state.ErrorFile.close();
+}
+
+}  // namespace varnel

@@ -1,0 +1,195 @@
+#include "batch/scripted_operator.h"
+
+namespace varnel {
+
+namespace {
+
+QString escaped(QString text) {
+    return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+}
+
+QString buttonsName(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return QStringLiteral("OK");
+        case Buttons::YesNo:
+            return QStringLiteral("YesNo");
+        case Buttons::YesNoCancel:
+            return QStringLiteral("YesNoCancel");
+    }
+    return {};
+}
+
+QString answerName(Answer answer) {
+    switch (answer) {
+        case Answer::Ok:
+            return QStringLiteral("OK");
+        case Answer::Cancel:
+            return QStringLiteral("Cancel");
+        case Answer::Yes:
+            return QStringLiteral("Yes");
+        case Answer::No:
+            return QStringLiteral("No");
+    }
+    return {};
+}
+
+std::optional<Answer> parseAnswer(const QString& word) {
+    if (word == u"Yes") return Answer::Yes;
+    if (word == u"No") return Answer::No;
+    if (word == u"Cancel") return Answer::Cancel;
+    if (word == u"OK") return Answer::Ok;
+    return std::nullopt;
+}
+
+bool fits(Answer answer, Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return answer == Answer::Ok;
+        case Buttons::YesNo:
+            return answer == Answer::Yes || answer == Answer::No;
+        case Buttons::YesNoCancel:
+            return answer != Answer::Ok;
+    }
+    return false;
+}
+
+std::size_t slot(Control control) {
+    return static_cast<std::size_t>(control);
+}
+
+}  // namespace
+
+ScriptedOperator::ScriptedOperator(QStringList answers) : answers_(std::move(answers)) {
+    enabled_.fill(true);
+    visible_.fill(true);
+}
+
+void ScriptedOperator::setStopAfter(int turn, std::function<void()> pressStop) {
+    stopTurn_ = turn;
+    pressStop_ = std::move(pressStop);
+}
+
+void ScriptedOperator::note(const QString& line) {
+    const QString text = escaped(line);
+    transcript_.append(text);
+    if (sink_) sink_(text);
+}
+
+std::optional<QString> ScriptedOperator::nextAnswer() {
+    if (nextAnswer_ >= answers_.size()) return std::nullopt;
+    return answers_[nextAnswer_++];
+}
+
+Answer ScriptedOperator::message(const QString& text, Buttons buttons, Icon,
+                                 const std::optional<QString>&) {
+    note(QStringLiteral("message ") + buttonsName(buttons) + u' ' + text);
+    Answer answer = buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+    if (const auto word = nextAnswer()) {
+        // An answer that this box cannot give is used up and the box gets its default.
+        if (const auto given = parseAnswer(*word); given && fits(*given, buttons)) answer = *given;
+    }
+    note(QStringLiteral("answer ") + answerName(answer));
+    return answer;
+}
+
+std::optional<QString> ScriptedOperator::input(const QString& prompt, const QString&,
+                                               const QString& defaultText) {
+    note(QStringLiteral("input ") + prompt + QStringLiteral(" | ") + defaultText);
+    std::optional<QString> answer = QString();
+    if (const auto word = nextAnswer()) {
+        if (*word == u"cancel")
+            answer = std::nullopt;
+        else if (word->startsWith(u"text:"))
+            answer = word->mid(5);
+    }
+    note(answer ? QStringLiteral("answer text:") + *answer : QStringLiteral("answer cancel"));
+    return answer;
+}
+
+QString ScriptedOperator::openFile(const OpenFileRequest& request) {
+    note(QStringLiteral("open ") + request.title + QStringLiteral(" | ") + openFileAnswer_);
+    return openFileAnswer_;
+}
+
+void ScriptedOperator::paintWindow(int window, Rgb colour) {
+    note(QStringLiteral("paint %1 %2 %3 %4")
+             .arg(window)
+             .arg(colour.red)
+             .arg(colour.green)
+             .arg(colour.blue));
+}
+
+void ScriptedOperator::showDisplay(const QString& displayText) {
+    note(QStringLiteral("display ") + displayText);
+}
+
+void ScriptedOperator::setText(Control control, const QString& text) {
+    QString& held = texts_[slot(control)];
+    if (held == text && !held.isNull()) return;
+    held = text;
+    note(QStringLiteral("caption ") + controlName(control) + u' ' + text);
+}
+
+void ScriptedOperator::setEnabled(Control control, bool enabled) {
+    enabled_[slot(control)] = enabled;
+}
+
+void ScriptedOperator::setVisible(Control control, bool visible) {
+    visible_[slot(control)] = visible;
+}
+
+void ScriptedOperator::setDefaultButton(Control) {}
+
+void ScriptedOperator::yield() {
+    if (ticks_) ticks_->tick();
+    ++clockMs_;
+    if (stopTurn_ > 0 && turns_ == stopTurn_ && !stopPressed_ && pressStop_) {
+        stopPressed_ = true;
+        pressStop_();
+    }
+}
+
+QString ScriptedOperator::controlText(Control control) const {
+    return texts_[slot(control)];
+}
+bool ScriptedOperator::isEnabled(Control control) const {
+    return enabled_[slot(control)];
+}
+bool ScriptedOperator::isVisible(Control control) const {
+    return visible_[slot(control)];
+}
+
+QString ScriptedOperator::controlName(Control control) {
+    switch (control) {
+        case Control::Command1:
+            return QStringLiteral("Command1");
+        case Control::Command2:
+            return QStringLiteral("Command2");
+        case Control::Command3:
+            return QStringLiteral("Command3");
+        case Control::Command5:
+            return QStringLiteral("Command5");
+        case Control::Command6:
+            return QStringLiteral("Command6");
+        case Control::Command12:
+            return QStringLiteral("Command12");
+        case Control::Command13:
+            return QStringLiteral("Command13");
+        case Control::Combo1:
+            return QStringLiteral("Combo1");
+        case Control::Label2_0:
+            return QStringLiteral("Label2(0)");
+        case Control::Label2_2:
+            return QStringLiteral("Label2(2)");
+        case Control::Label2_3:
+            return QStringLiteral("Label2(3)");
+        case Control::Label12:
+            return QStringLiteral("Label12");
+        case Control::Label13:
+            return QStringLiteral("Label13");
+    }
+    return {};
+}
+
+}  // namespace varnel

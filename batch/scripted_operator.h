@@ -1,0 +1,78 @@
+#pragma once
+// An operator that answers from a script and writes a transcript of every question, for
+// varnel-batch and the tests. Time is simulated: each yield is one timer tick and one
+// millisecond of the clock.
+
+#include <QStringList>
+#include <array>
+#include <functional>
+
+#include "device/operator.h"
+#include "device/ticks.h"
+
+namespace varnel {
+
+class ScriptedOperator : public Operator {
+  public:
+    // answers: "Yes", "No", "Cancel", "OK", "text:..." or "cancel", used in order. Once they
+    // run out a question with a No button gets No, an input box an empty text, an OK box OK.
+    explicit ScriptedOperator(QStringList answers = {});
+
+    // Where transcript lines go besides transcript(); none by default.
+    void setSink(std::function<void(const QString&)> sink) { sink_ = std::move(sink); }
+    // The open-file dialog's answer.
+    void setOpenFileAnswer(const QString& path) { openFileAnswer_ = path; }
+    // The timer ticks that yields advance.
+    void setTicks(TickCounter* ticks) { ticks_ = ticks; }
+    // Presses "&Dur" (calls pressStop) at the first yield of the n-th turn; 0 never.
+    void setStopAfter(int turn, std::function<void()> pressStop);
+    // Told at the top of every turn of the sheet cycle.
+    void turnStarted() { ++turns_; }
+
+    // Adds a line of its own (sheet results, batch end, exit).
+    void note(const QString& line);
+    const QStringList& transcript() const { return transcript_; }
+    QString controlText(Control control) const;
+    bool isEnabled(Control control) const;
+    bool isVisible(Control control) const;
+
+    Answer message(const QString& text, Buttons buttons, Icon icon = Icon::None,
+                   const std::optional<QString>& title = std::nullopt) override;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& defaultText) override;
+    QString openFile(const OpenFileRequest& request) override;
+    void paintWindow(int window, Rgb colour) override;
+    void showDisplay(const QString& displayText) override;
+    void setText(Control control, const QString& text) override;
+    void setEnabled(Control control, bool enabled) override;
+    void setVisible(Control control, bool visible) override;
+    void setDefaultButton(Control control) override;
+    void setBusyCursor(bool) override {}
+    void yield() override;
+    void setTimer1Enabled(bool) override {}
+    qint64 nowMs() override { return clockMs_; }
+
+    // "Label2(0)" for Control::Label2_0.
+    static QString controlName(Control control);
+
+  private:
+    std::optional<QString> nextAnswer();
+
+    QStringList answers_;
+    qsizetype nextAnswer_ = 0;
+    QStringList transcript_;
+    std::function<void(const QString&)> sink_;
+    QString openFileAnswer_;
+    TickCounter* ticks_ = nullptr;
+    qint64 clockMs_ = 0;
+    int turns_ = 0;
+    int stopTurn_ = 0;
+    bool stopPressed_ = false;
+    std::function<void()> pressStop_;
+    static constexpr std::size_t kControls = static_cast<std::size_t>(Control::Label13) + 1;
+    std::array<QString, kControls> texts_;
+    std::array<bool, kControls> enabled_;
+    std::array<bool, kControls> visible_;
+};
+
+}  // namespace varnel

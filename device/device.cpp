@@ -1,2 +1,0 @@
-// The device room; its code lives beside this file.
-namespace varnel {}

@@ -1,2 +1,0 @@
-// The formdef room; its code lives beside this file.
-namespace varnel {}

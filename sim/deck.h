@@ -1,0 +1,105 @@
+#pragma once
+// The sheet deck: the sheets in a simulated reader's input tray, as plain text a person can
+// read and write. The format is described in sim/DECK.md. The model knows nothing of any
+// reader library, so every simulated reader can serve it.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace varnel::sim {
+
+// Darkness levels 0..15 of one sheet side, by position across (0..47) and line along
+// (0..154) the sheet.
+class DeckSide {
+  public:
+    static constexpr int kPositions = 48;
+    static constexpr int kLines = 155;
+
+    int level(int position, int line) const;
+    // A cell outside the side is ignored; levels are kept to 0..15.
+    void set(int position, int line, int level);
+    // One past the last line that holds a level above 0.
+    int usedLines() const;
+    // Position fastest: cell (p, l) is element l * kPositions + p.
+    const std::uint8_t* data() const { return levels_.data(); }
+
+    friend bool operator==(const DeckSide&, const DeckSide&) = default;
+
+  private:
+    std::array<std::uint8_t, static_cast<std::size_t>(kPositions) * kLines> levels_{};
+};
+
+enum class FaultKind {
+    None,
+    OmrStatus,     // an OMRAPI status number
+    SerialStatus,  // a status text of the serial reader
+    NanhaoError,   // a Nanhao error code (two characters)
+    Jam,           // the sheet jams in the reader
+    Silent,        // the reader never answers for this sheet
+};
+
+// When an OMRAPI status is reported: after the feed, after the front side's marks, or
+// after the eject.
+enum class FaultPhase { Feed, Marks, Eject };
+
+struct SheetFault {
+    FaultKind kind = FaultKind::None;
+    std::uint32_t status = 0;  // OmrStatus
+    QString text;              // SerialStatus, NanhaoError
+    FaultPhase phase = FaultPhase::Feed;
+    int times = 1;  // how many feeds of this sheet report it
+
+    friend bool operator==(const SheetFault&, const SheetFault&) = default;
+};
+
+struct DeckSheet {
+    QString name;  // optional label after "sheet"
+    DeckSide front;
+    std::optional<DeckSide> back;
+    // The reading-line count the reader reports; empty: the count it was asked for.
+    std::optional<int> linesRead;
+    SheetFault fault;
+    QString barcode;
+    int sourceLine = 0;  // line of its "sheet" keyword in the deck file, 0 when generated
+
+    friend bool operator==(const DeckSheet& a, const DeckSheet& b) {
+        return a.name == b.name && a.front == b.front && a.back == b.back &&
+               a.linesRead == b.linesRead && a.fault == b.fault && a.barcode == b.barcode;
+    }
+};
+
+// Faults of the reader's set-up, for the whole deck.
+struct DeckSetup {
+    int openFailures = 0;    // the first N opens fail
+    int resetFailures = 0;   // the first N resets fail
+    int columnFailures = 0;  // the first N column settings fail
+    std::uint32_t deviceInfo = 0x120;
+
+    friend bool operator==(const DeckSetup&, const DeckSetup&) = default;
+};
+
+struct Deck {
+    DeckSetup setup;
+    std::vector<DeckSheet> sheets;
+
+    friend bool operator==(const Deck&, const Deck&) = default;
+};
+
+struct DeckParse {
+    std::optional<Deck> deck;
+    int errorLine = 0;  // 1-based line of the first fault
+    QString error;      // "line 12: ..." when deck is empty
+};
+
+DeckParse parseDeck(const QString& text);
+// Reads a deck file (1254 text); a missing file is an error at line 0.
+DeckParse readDeckFile(const QString& path);
+
+// The deck as text that parseDeck reads back to the same deck.
+QString writeDeck(const Deck& deck);
+bool writeDeckFile(const QString& path, const Deck& deck);
+
+}  // namespace varnel::sim

@@ -1,2 +1,0 @@
-// The sim room; its code lives beside this file.
-namespace varnel {}

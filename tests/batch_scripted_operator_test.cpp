@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "batch/scripted_operator.h"
+
+using namespace varnel;
+
+TEST(ScriptedOperator, AnswersInOrderThenDefaults) {
+    ScriptedOperator op({u"Yes"_qs, u"text:12"_qs, u"cancel"_qs, u"Cancel"_qs, u"Yes"_qs});
+    EXPECT_EQ(op.message(u"a\rb"_qs, Buttons::YesNo), Answer::Yes);
+    EXPECT_EQ(op.input(u"Lütfen yazınız"_qs, u"Okuma"_qs, u"*"_qs), std::optional(u"12"_qs));
+    EXPECT_EQ(op.input(u"p"_qs, u""_qs, u"d"_qs), std::nullopt);
+    EXPECT_EQ(op.message(u"q"_qs, Buttons::YesNoCancel), Answer::Cancel);
+    // an answer the box cannot give is used up; the box gets its default
+    EXPECT_EQ(op.message(u"ok"_qs, Buttons::Ok), Answer::Ok);
+    // answers run out
+    EXPECT_EQ(op.message(u"q"_qs, Buttons::YesNo), Answer::No);
+    EXPECT_EQ(op.message(u"q"_qs, Buttons::YesNoCancel), Answer::No);
+    EXPECT_EQ(op.input(u"p"_qs, u""_qs, u"d"_qs), std::optional(QString()));
+
+    const QStringList expected = {
+        u"message YesNo a\\rb"_qs,
+        u"answer Yes"_qs,
+        u"input Lütfen yazınız | *"_qs,
+        u"answer text:12"_qs,
+        u"input p | d"_qs,
+        u"answer cancel"_qs,
+        u"message YesNoCancel q"_qs,
+        u"answer Cancel"_qs,
+        u"message OK ok"_qs,
+        u"answer OK"_qs,
+        u"message YesNo q"_qs,
+        u"answer No"_qs,
+        u"message YesNoCancel q"_qs,
+        u"answer No"_qs,
+        u"input p | d"_qs,
+        u"answer text:"_qs,
+    };
+    EXPECT_EQ(op.transcript().join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+TEST(ScriptedOperator, CaptionsAreWrittenWhenTheyChange) {
+    ScriptedOperator op;
+    op.setText(Control::Command1, u"&Oku"_qs);
+    op.setText(Control::Command1, u"&Oku"_qs);
+    op.setText(Control::Label2_0, u"0"_qs);
+    op.setText(Control::Command1, u"Devam"_qs);
+    EXPECT_EQ(op.transcript(), (QStringList{u"caption Command1 &Oku"_qs, u"caption Label2(0) 0"_qs,
+                                            u"caption Command1 Devam"_qs}));
+}
+
+TEST(ScriptedOperator, StopIsPressedDuringTheChosenTurn) {
+    ScriptedOperator op;
+    TickCounter ticks;
+    op.setTicks(&ticks);
+    int pressedAtTurn = 0, turn = 0;
+    op.setStopAfter(2, [&] { pressedAtTurn = turn; });
+    for (turn = 1; turn <= 4; ++turn) {
+        op.turnStarted();
+        op.yield();
+        op.yield();
+    }
+    EXPECT_EQ(pressedAtTurn, 2);
+    EXPECT_EQ(ticks.TickCount, 8);
+    EXPECT_EQ(op.nowMs(), 8);
+}

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "sim/deck.h"
+
+using namespace varnel::sim;
+
+TEST(DeckParse, ReadsSetupSheetsRowsAndFaults) {
+    const auto parsed =
+        parseDeck(QStringLiteral("# two sheets\n"
+                                 "open-fails 2\n"
+                                 "reset-fails 1\n"
+                                 "device-info 12f\n"
+                                 "\n"
+                                 "sheet first one\n"
+                                 "barcode 12 34\n"
+                                 "..F\n"
+                                 "0a 1\n"
+                                 "10: 000000000000000000000000000000000000000000000009\n"
+                                 "back\n"
+                                 "2:F\n"
+                                 "sheet\n"
+                                 "lines 39\n"
+                                 "fault omr 41120003 after marks times 2\n"));
+    ASSERT_TRUE(parsed.deck) << parsed.error.toStdString();
+    const Deck& d = *parsed.deck;
+    EXPECT_EQ(d.setup.openFailures, 2);
+    EXPECT_EQ(d.setup.resetFailures, 1);
+    EXPECT_EQ(d.setup.columnFailures, 0);
+    EXPECT_EQ(d.setup.deviceInfo, 0x12Fu);
+    ASSERT_EQ(d.sheets.size(), 2u);
+
+    const DeckSheet& a = d.sheets[0];
+    EXPECT_EQ(a.name, QStringLiteral("first one"));
+    EXPECT_EQ(a.barcode, QStringLiteral("12 34"));
+    EXPECT_EQ(a.sourceLine, 6);
+    EXPECT_EQ(a.front.level(2, 0), 15);
+    EXPECT_EQ(a.front.level(1, 1), 10);
+    EXPECT_EQ(a.front.level(2, 1), 1) << "blanks inside a row are only for the eye";
+    EXPECT_EQ(a.front.level(47, 9), 9);
+    EXPECT_EQ(a.front.level(3, 1), 0) << "a short row ends in white";
+    EXPECT_EQ(a.front.usedLines(), 10);
+    ASSERT_TRUE(a.back);
+    EXPECT_EQ(a.back->level(0, 1), 15);
+    EXPECT_FALSE(a.linesRead);
+
+    const DeckSheet& b = d.sheets[1];
+    EXPECT_FALSE(b.back);
+    EXPECT_EQ(b.linesRead, 39);
+    EXPECT_EQ(b.fault.kind, FaultKind::OmrStatus);
+    EXPECT_EQ(b.fault.status, 0x41120003u);
+    EXPECT_EQ(b.fault.phase, FaultPhase::Marks);
+    EXPECT_EQ(b.fault.times, 2);
+}
+
+TEST(DeckParse, RejectsBadDecksWithTheirLine) {
+    struct Case {
+        const char* text;
+        int line;
+    } cases[] = {
+        {"lines 40\n", 1},
+        {"sheet\nfront\n..G\n", 3},
+        {"sheet\n"
+         "0000000000000000000000000000000000000000000000000\n",
+         2},
+        {"sheet\n156: F\n", 2},
+        {"sheet\n0: F\n", 2},
+        {"sheet\n1: F\n1: 2\n", 3},
+        {"sheet\nlines\n", 2},
+        {"sheet\nlines -3\n", 2},
+        {"sheet\nfault omr\n", 2},
+        {"sheet\nfault omr xyz\n", 2},
+        {"sheet\nfault omr 123456789\n", 2},
+        {"sheet\nfault fire\n", 2},
+        {"sheet\nfault jam times 0\n", 2},
+        {"sheet\nfault jam after marks\n", 2},
+        {"sheet\nfault jam\nfault silent\n", 3},
+        {"sheet\nfault nanhao\n", 2},
+        {"sheet\nback\nback\n", 3},
+        {"sheet\n\nopen-fails 1\n", 3},
+        {"open-fails many\n", 1},
+        {"device-info\n", 1},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parseDeck(QString::fromUtf8(c.text));
+        EXPECT_FALSE(parsed.deck) << c.text;
+        EXPECT_EQ(parsed.errorLine, c.line) << c.text;
+        EXPECT_TRUE(parsed.error.startsWith(QStringLiteral("line %1: ").arg(c.line)))
+            << parsed.error.toStdString();
+    }
+}
+
+TEST(DeckParse, WrittenDeckReadsBackTheSame) {
+    Deck d;
+    d.setup.openFailures = 1;
+    d.setup.columnFailures = 3;
+    d.setup.deviceInfo = 0xFFFFFFFF;
+    DeckSheet s;
+    s.name = QStringLiteral("Öğrenci 1");
+    s.barcode = QStringLiteral("A-17");
+    s.linesRead = 0;
+    for (int l = 0; l < DeckSide::kLines; ++l) s.front.set(l % 48, l, l % 16);
+    s.back.emplace();
+    s.back->set(47, 154, 15);
+    d.sheets.push_back(s);
+    for (FaultKind k : {FaultKind::SerialStatus, FaultKind::NanhaoError, FaultKind::Jam,
+                        FaultKind::Silent, FaultKind::OmrStatus}) {
+        DeckSheet f;
+        f.fault.kind = k;
+        if (k == FaultKind::SerialStatus || k == FaultKind::NanhaoError)
+            f.fault.text = QStringLiteral("0C");
+        if (k == FaultKind::OmrStatus) {
+            f.fault.status = 0x40110000;
+            f.fault.phase = FaultPhase::Eject;
+            f.fault.times = 4;
+        }
+        d.sheets.push_back(f);
+    }
+    d.sheets.emplace_back();  // a white sheet with nothing said about it
+
+    const auto parsed = parseDeck(writeDeck(d));
+    ASSERT_TRUE(parsed.deck) << parsed.error.toStdString();
+    EXPECT_EQ(*parsed.deck, d);
+}
