@@ -1,0 +1,25 @@
+#pragma once
+// The open-file dialog of the batch start. It remembers the last file chosen for the life of
+// the window, and starts there when no folder is given.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace varnel {
+
+// The list of file types, first entry preselected: data files first for the extension
+// "dat", text files first for any other.
+QStringList openFileFilters(const QString& dataExtension);
+
+class OpenDialog {
+public:
+    // The chosen file's full name, or an empty text when the operator cancels. The folder of
+    // the chosen path must exist.
+    QString ShowOpen(QWidget* owner, const QString& title, const QString& initDir,
+                     const QString& dataExtension);
+    QString FileName;  // the last file chosen
+};
+
+}  // namespace varnel
