@@ -6,15 +6,19 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "formdef/form.h"
+
+class QObject;
+class QSqlTableModel;
 
 namespace varnel {
 
 // What a batch needs to export its own rows later: kept in the database at set-up.
 struct BatchInfo {
-    QString dataFile;      // full name with extension
-    int appendAnswer = 0;  // 6 append, anything else replace
+    QString dataFile;       // full name with extension
+    int appendAnswer = 0;   // 6 append, anything else replace
 };
 
 struct ExportOptions {
@@ -26,14 +30,14 @@ struct ExportOptions {
 };
 
 struct ExportResult {
-    bool ok = true;    // false: the data file could not be written; no row was deleted
-    qint64 lines = 0;  // lines written
-    QString path;      // the data file written
-    QString error;     // for the operator, when !ok
+    bool ok = true;          // false: the data file could not be written; no row was deleted
+    qint64 lines = 0;        // lines written
+    QString path;            // the data file written
+    QString error;           // for the operator, when !ok
 };
 
 class ResultsDb {
-  public:
+public:
     enum class OpenStatus { Opened, Created, Unusable };
 
     ResultsDb();
@@ -42,16 +46,30 @@ class ResultsDb {
     ResultsDb& operator=(const ResultsDb&) = delete;
 
     // Opens "okuma.mdb" in the program folder, creating it with its tables when missing. A
-    // file that is not a database this program can use is left untouched: Unusable.
+    // file that is not a database this program can use is left untouched: Unusable, and
+    // lastError() holds the message for the operator. The layout of the tables (field sizes,
+    // key window) is read back from the file, so rows left by an earlier run can be exported
+    // without the form.
     OpenStatus open(const QString& programDir);
     bool usable() const;
     QString lastError() const;
     QSqlDatabase database() const;
 
     // The rebuild at batch start: drops "okuma" and "okumaa", creates them for the form
-    // (Create_Result_Tables("okuma")), and rewrites "AlanAdi".
+    // (Create_Result_Tables("okuma")), and rewrites "AlanAdi". A grid model on "okuma" must be
+    // cleared first: SQLite refuses to drop a table that a pending query still reads.
     bool rebuild(const FormDefinition& form);
     int OverflowFieldCount() const;
+    // Number of window fields of "okuma" and "okumaa" together, and their sizes in window
+    // order (the grid's column widths are FieldSize x 170 twips).
+    int windowFieldCount() const;
+    std::vector<int> fieldSizes() const;
+    // The window the index "bir" is on, 0 when there is none.
+    int keyWindow() const;
+
+    // A model of "okuma" for the grid, in record order, owned by `parent`. Null when the
+    // database is unusable.
+    QSqlTableModel* createGridModel(QObject* parent) const;
 
     // Stores one accepted sheet: texts[i - 1] is window i's text. Committed to disk before it
     // returns.
@@ -63,14 +81,19 @@ class ResultsDb {
     bool deleteRecordAt(qint64 position);
     QStringList fieldNames();
 
+    // Kept until an export has written every row; empty when no batch waits for its export.
     bool setBatchInfo(const BatchInfo& info);
     std::optional<BatchInfo> batchInfo();
 
     // Writes every row to the data file, deleting each only once its line is safely on disk,
-    // then empties "AlanAdi".
+    // then empties "AlanAdi". An export cut short (a crash, a full disk) is taken up again by
+    // the next export to the same file: the file is cut back to its last safe end and the
+    // rows still in the tables are written after it, so no line is lost or repeated.
     ExportResult exportRows(const ExportOptions& options);
+    // Rows written between two syncs of the data file.
+    void setExportChunkRows(int rows);
 
-  private:
+private:
     struct Impl;
     Impl* d;
 };

@@ -1,0 +1,501 @@
+#include "batch/results_db.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlTableModel>
+#include <algorithm>
+#include <atomic>
+
+#include "batch/results_db_impl.h"
+#include "text/folder.h"
+#include "text/number.h"
+
+namespace varnel {
+
+namespace {
+
+const QString kDriver = QStringLiteral("QSQLITE");
+const QString kFileName = QStringLiteral("okuma.mdb");
+
+QString unusableMessage(const QString& path) {
+    return QStringLiteral(
+               "okuma.mdb sonuç veritabanı açılamadı! Dosya bozuk ya da bu programın "
+               "kullanabileceği bir veritabanı değil; dosyaya dokunulmadı. Okunan kağıtlar "
+               "kaydedilemez: dosyayı başka bir klasöre taşıyıp programı yeniden başlatınız.\n") +
+           path;
+}
+
+const QString& emptyText() {
+    static const QString empty = QStringLiteral("");
+    return empty;
+}
+
+// A null QString would be stored as NULL; a window text is always a text, even when empty.
+QString storedText(const QStringList& texts, qsizetype index) {
+    const QString text = texts.value(index);
+    return text.isNull() ? emptyText() : text;
+}
+
+bool hasSqliteHeader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    static const QByteArray header("SQLite format 3\0", 16);
+    return file.read(header.size()) == header;
+}
+
+int sizeOfType(const QString& type) {
+    static const QRegularExpression size(QStringLiteral("\\((\\d+)\\)"));
+    const QRegularExpressionMatch m = size.match(type);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+int fieldSizeOf(const FormDefinition& form, int window) {
+    if (window < 1 || static_cast<std::size_t>(window) > form.windows.size()) return 0;
+    return std::max(0, static_cast<int>(textInt16(form.window(window).FieldSize)));
+}
+
+QString createTable(const QString& table, const FormDefinition& form, int first, int last) {
+    QString sql = QStringLiteral("CREATE TABLE ") + quoted(table) + QStringLiteral(" (");
+    for (int i = first; i <= last; ++i)
+        sql += quoted(fieldName(i)) + QStringLiteral(" VARCHAR(") +
+               QString::number(fieldSizeOf(form, i)) + QStringLiteral("), ");
+    return sql + QStringLiteral("\"Sira\" REAL)");
+}
+
+QString insertInto(const QString& table, int first, int count) {
+    QString fields;
+    QString marks;
+    for (int i = 0; i < count; ++i) {
+        fields += quoted(fieldName(first + i)) + u',';
+        marks += QStringLiteral("?,");
+    }
+    return QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") + fields +
+           QStringLiteral("\"Sira\") VALUES (") + marks + QStringLiteral("?)");
+}
+
+}  // namespace
+
+// --- Impl -------------------------------------------------------------------------------------
+
+bool ResultsDb::Impl::exec(const QString& sql) {
+    QSqlQuery q(db());
+    if (q.exec(sql)) return true;
+    return fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), q.lastError().text());
+}
+
+bool ResultsDb::Impl::fail(const QString& message, const QString& detail) {
+    error = detail.isEmpty() ? message : message + u'\n' + detail;
+    return false;
+}
+
+void ResultsDb::Impl::forgetStatements() {
+    insertMain.reset();
+    insertOverflow.reset();
+    findKey.reset();
+}
+
+bool ResultsDb::Impl::loadLayout() {
+    mainSizes.clear();
+    overflowSizes.clear();
+    key = 0;
+    const auto readFields = [this](const QString& table, int first, std::vector<int>& sizes) {
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(") + quoted(table) + u')')) return;
+        while (q.next()) {
+            if (q.value(1).toString() != fieldName(first + static_cast<int>(sizes.size())))
+                continue;
+            sizes.push_back(sizeOfType(q.value(2).toString()));
+        }
+    };
+    readFields(QStringLiteral("okuma"), 1, mainSizes);
+    if (mainSizes.size() == static_cast<std::size_t>(kMainFieldLimit))
+        readFields(QStringLiteral("okumaa"), kMainFieldLimit + 1, overflowSizes);
+
+    QSqlQuery q(db());
+    if (q.exec(QStringLiteral("PRAGMA index_info(\"bir\")")) && q.next()) {
+        const QString name = q.value(2).toString();
+        if (name.startsWith(QStringLiteral("Alan"))) {
+            const int window = name.mid(4).toInt();
+            if (window >= 1 && window <= static_cast<int>(mainSizes.size())) key = window;
+        }
+    }
+    return true;
+}
+
+bool ResultsDb::Impl::prepareStatements() {
+    forgetStatements();
+    insertMain.emplace(db());
+    if (!insertMain->prepare(
+            insertInto(QStringLiteral("okuma"), 1, static_cast<int>(mainSizes.size())))) {
+        const QString detail = insertMain->lastError().text();
+        insertMain.reset();
+        return fail(QStringLiteral("okuma.mdb sonuç veritabanında \"okuma\" tablosu yok!"), detail);
+    }
+    if (!overflowSizes.empty()) {
+        insertOverflow.emplace(db());
+        if (!insertOverflow->prepare(insertInto(QStringLiteral("okumaa"), kMainFieldLimit + 1,
+                                                static_cast<int>(overflowSizes.size())))) {
+            const QString detail = insertOverflow->lastError().text();
+            forgetStatements();
+            return fail(QStringLiteral("okuma.mdb sonuç veritabanında \"okumaa\" tablosu yok!"),
+                        detail);
+        }
+    }
+    if (key > 0) {
+        findKey.emplace(db());
+        findKey->setForwardOnly(true);
+        if (!findKey->prepare(QStringLiteral("SELECT 1 FROM \"okuma\" WHERE ") +
+                              quoted(fieldName(key)) + QStringLiteral(" = ? LIMIT 1")))
+            findKey.reset();
+    }
+    return true;
+}
+
+std::optional<QString> ResultsDb::Impl::meta(const QString& name) {
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT \"Deger\" FROM \"Bilgi\" WHERE \"Anahtar\" = ?"));
+    q.addBindValue(name);
+    if (!q.exec() || !q.next()) return std::nullopt;
+    return q.value(0).toString();
+}
+
+bool ResultsDb::Impl::setMeta(const QString& name, const QString& value) {
+    QSqlQuery q(db());
+    q.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO \"Bilgi\" (\"Anahtar\", \"Deger\") "
+                       "VALUES (?, ?)"));
+    q.addBindValue(name);
+    q.addBindValue(value);
+    if (q.exec()) return true;
+    return fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), q.lastError().text());
+}
+
+bool ResultsDb::Impl::removeMeta(const QString& name) {
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM \"Bilgi\" WHERE \"Anahtar\" = ?"));
+    q.addBindValue(name);
+    if (q.exec()) return true;
+    return fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), q.lastError().text());
+}
+
+namespace {
+const QString kMarkPath = QStringLiteral("exportPath");
+const QString kMarkSize = QStringLiteral("exportSize");
+const QString kDataFile = QStringLiteral("dataFile");
+const QString kAppendAnswer = QStringLiteral("appendAnswer");
+}  // namespace
+
+std::optional<ExportMark> ResultsDb::Impl::exportMark() {
+    const std::optional<QString> markPath = meta(kMarkPath);
+    const std::optional<QString> markSize = meta(kMarkSize);
+    if (!markPath || !markSize) return std::nullopt;
+    return ExportMark{*markPath, markSize->toLongLong()};
+}
+
+bool ResultsDb::Impl::setExportMark(const ExportMark& mark) {
+    return setMeta(kMarkPath, mark.path) && setMeta(kMarkSize, QString::number(mark.size));
+}
+
+bool ResultsDb::Impl::clearExportMark() {
+    return removeMeta(kMarkPath) && removeMeta(kMarkSize);
+}
+
+bool ResultsDb::Impl::clearBatchInfo() {
+    return removeMeta(kDataFile) && removeMeta(kAppendAnswer);
+}
+
+// --- ResultsDb --------------------------------------------------------------------------------
+
+ResultsDb::ResultsDb() : d(new Impl) {
+    static std::atomic<int> next{0};
+    d->connection = QStringLiteral("varnel-results-") + QString::number(++next);
+}
+
+ResultsDb::~ResultsDb() {
+    d->forgetStatements();
+    if (QSqlDatabase::contains(d->connection)) {
+        d->db().close();
+        QSqlDatabase::removeDatabase(d->connection);
+    }
+    delete d;
+}
+
+ResultsDb::OpenStatus ResultsDb::open(const QString& programDir) {
+    d->forgetStatements();
+    if (QSqlDatabase::contains(d->connection)) {
+        d->db().close();
+        QSqlDatabase::removeDatabase(d->connection);
+    }
+    d->usable = false;
+    d->error.clear();
+    d->mainSizes.clear();
+    d->overflowSizes.clear();
+    d->key = 0;
+    d->path = folderEntry(programDir, kFileName);
+
+    const QFileInfo info(d->path);
+    // An empty file holds nothing to keep; SQLite makes a database of it.
+    const bool creating = !info.exists() || (info.isFile() && info.size() == 0);
+    if (!creating && (!info.isFile() || !hasSqliteHeader(d->path))) {
+        d->fail(unusableMessage(d->path), QString());
+        return OpenStatus::Unusable;
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, d->connection);
+    db.setDatabaseName(d->path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    const auto unusable = [&](const QString& detail) {
+        d->fail(unusableMessage(d->path), detail);
+        db.close();
+        return OpenStatus::Unusable;
+    };
+    if (!db.open()) return unusable(db.lastError().text());
+    if (!creating) {
+        // Read-only check first: a damaged file must not be changed by what follows.
+        QSqlQuery check(db);
+        check.setForwardOnly(true);
+        if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next() ||
+            check.value(0).toString() != u"ok")
+            return unusable(check.lastError().text());
+    }
+    {
+        // Each accepted sheet is on disk when its commit returns.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next() ||
+            q.value(0).toString().compare(u"wal", Qt::CaseInsensitive) != 0)
+            return unusable(q.lastError().text());
+        if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+            return unusable(q.lastError().text());
+    }
+
+    const QStringList tables = db.tables();
+    QStringList create;
+    if (!tables.contains(QStringLiteral("okuma")))
+        create << QStringLiteral("CREATE TABLE \"okuma\" (\"Sira\" REAL)");
+    if (creating) create << QStringLiteral("CREATE TABLE \"okumaa\" (\"Sira\" REAL)");
+    if (!tables.contains(QStringLiteral("okuma2")))
+        create << QStringLiteral("CREATE TABLE \"okuma2\" (\"Sira\" REAL)");
+    if (!tables.contains(QStringLiteral("AlanAdi")))
+        create << QStringLiteral("CREATE TABLE \"AlanAdi\" (\"Alanlar\" TEXT)");
+    if (!tables.contains(QStringLiteral("Bilgi")))
+        create << QStringLiteral(
+            "CREATE TABLE \"Bilgi\" (\"Anahtar\" TEXT PRIMARY KEY, \"Deger\" TEXT)");
+    if (!create.isEmpty()) {
+        if (!db.transaction()) return unusable(db.lastError().text());
+        for (const QString& sql : create) {
+            if (!d->exec(sql)) {
+                db.rollback();
+                return unusable(d->error);
+            }
+        }
+        if (!db.commit()) return unusable(db.lastError().text());
+    }
+
+    d->loadLayout();
+    if (!d->prepareStatements()) return unusable(d->error);
+    d->usable = true;
+    d->error.clear();
+    return creating ? OpenStatus::Created : OpenStatus::Opened;
+}
+
+bool ResultsDb::usable() const {
+    return d->usable;
+}
+QString ResultsDb::lastError() const {
+    return d->error;
+}
+QSqlDatabase ResultsDb::database() const {
+    return d->db();
+}
+
+bool ResultsDb::rebuild(const FormDefinition& form) {
+    if (!d->usable) return false;
+    const int windows = std::clamp(form.WindowCount, 0, kMaxWindows);
+    const int mainCount = std::min(windows, kMainFieldLimit);
+    const int overflowCount = windows > kMainFieldLimit ? windows - kMainFieldLimit : 0;
+
+    // Rows of the last batch go with its tables, so an export it left unfinished is over too:
+    // its data file keeps only the lines whose rows had left the tables.
+    if (const std::optional<ExportMark> mark = d->exportMark()) cutBackDataFile(*mark);
+
+    d->forgetStatements();
+    QSqlDatabase db = d->db();
+    if (!db.transaction())
+        return d->fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"),
+                       db.lastError().text());
+    QStringList steps = {
+        QStringLiteral("DROP TABLE IF EXISTS \"okuma\""),
+        QStringLiteral("DROP TABLE IF EXISTS \"okumaa\""),
+        createTable(QStringLiteral("okuma"), form, 1, mainCount),
+    };
+    if (form.KeyWindow >= 1 && form.KeyWindow <= mainCount)
+        steps << QStringLiteral("CREATE INDEX \"bir\" ON \"okuma\" (") +
+                     quoted(fieldName(form.KeyWindow)) + u')';
+    if (overflowCount > 0) {
+        steps << createTable(QStringLiteral("okumaa"), form, kMainFieldLimit + 1, windows);
+        // The export finds each row's overflow row by "Sira".
+        steps << QStringLiteral("CREATE INDEX \"okumaa_Sira\" ON \"okumaa\" (\"Sira\")");
+    }
+    steps << QStringLiteral("DELETE FROM \"AlanAdi\"");
+    bool ok = true;
+    for (const QString& sql : steps) ok = ok && d->exec(sql);
+    if (ok) {
+        QSqlQuery names(db);
+        ok = names.prepare(QStringLiteral("INSERT INTO \"AlanAdi\" (\"Alanlar\") VALUES (?)"));
+        for (int i = 1; ok && i <= windows; ++i) {
+            const QString name = static_cast<std::size_t>(i) <= form.windows.size()
+                                     ? form.window(i).FieldName
+                                     : QString();
+            names.bindValue(0, name.isNull() ? emptyText() : name);
+            ok = names.exec();
+        }
+        if (!ok)
+            d->fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"),
+                    names.lastError().text());
+    }
+    ok = ok && d->clearExportMark();
+    if (!ok || !db.commit()) {
+        if (ok)
+            d->fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"),
+                    db.lastError().text());
+        db.rollback();
+        d->loadLayout();
+        d->prepareStatements();
+        return false;
+    }
+    d->loadLayout();
+    return d->prepareStatements();
+}
+
+int ResultsDb::OverflowFieldCount() const {
+    return static_cast<int>(d->overflowSizes.size());
+}
+
+int ResultsDb::windowFieldCount() const {
+    return static_cast<int>(d->mainSizes.size() + d->overflowSizes.size());
+}
+
+std::vector<int> ResultsDb::fieldSizes() const {
+    std::vector<int> sizes = d->mainSizes;
+    sizes.insert(sizes.end(), d->overflowSizes.begin(), d->overflowSizes.end());
+    return sizes;
+}
+
+int ResultsDb::keyWindow() const {
+    return d->key;
+}
+
+QSqlTableModel* ResultsDb::createGridModel(QObject* parent) const {
+    if (!d->usable) return nullptr;
+    auto* model = new QSqlTableModel(parent, d->db());
+    // A plain scan of "okuma" runs in rowid order, which is the order the sheets came in.
+    model->setTable(QStringLiteral("okuma"));
+    model->select();
+    return model;
+}
+
+bool ResultsDb::addRecord(const QStringList& texts, qint64 sira) {
+    if (!d->usable || !d->insertMain)
+        return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"),
+                       QString());
+    QSqlDatabase db = d->db();
+    if (!db.transaction())
+        return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"),
+                       db.lastError().text());
+    const double number = static_cast<double>(sira);
+    QSqlQuery& main = *d->insertMain;
+    const int mainCount = static_cast<int>(d->mainSizes.size());
+    for (int i = 0; i < mainCount; ++i) main.bindValue(i, storedText(texts, i));
+    main.bindValue(mainCount, number);
+    bool ok = main.exec();
+    QString detail = ok ? QString() : main.lastError().text();
+    if (ok && d->insertOverflow) {
+        QSqlQuery& overflow = *d->insertOverflow;
+        const int count = static_cast<int>(d->overflowSizes.size());
+        for (int j = 0; j < count; ++j)
+            overflow.bindValue(j, storedText(texts, kMainFieldLimit + j));
+        overflow.bindValue(count, number);
+        ok = overflow.exec();
+        if (!ok) detail = overflow.lastError().text();
+    }
+    if (ok && !db.commit()) {
+        ok = false;
+        detail = db.lastError().text();
+    }
+    if (!ok) {
+        db.rollback();
+        return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"), detail);
+    }
+    return true;
+}
+
+bool ResultsDb::keyExists(const QString& key) {
+    if (!d->usable || !d->findKey) return false;
+    QSqlQuery& q = *d->findKey;
+    q.bindValue(0, key.isNull() ? emptyText() : key);
+    const bool found = q.exec() && q.next();
+    q.finish();
+    return found;
+}
+
+qint64 ResultsDb::recordCount() {
+    if (!d->usable) return 0;
+    QSqlQuery q(d->db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM \"okuma\"")) || !q.next()) return 0;
+    return q.value(0).toLongLong();
+}
+
+bool ResultsDb::deleteRecordAt(qint64 position) {
+    if (!d->usable || position < 0) return false;
+    QSqlQuery q(d->db());
+    q.prepare(
+        QStringLiteral("DELETE FROM \"okuma\" WHERE rowid = (SELECT rowid FROM \"okuma\" "
+                       "ORDER BY rowid LIMIT 1 OFFSET ?)"));
+    q.addBindValue(position);
+    if (!q.exec()) return d->fail(QStringLiteral("Kayıt silinemedi!"), q.lastError().text());
+    return q.numRowsAffected() == 1;
+}
+
+QStringList ResultsDb::fieldNames() {
+    QStringList names;
+    if (!d->usable) return names;
+    QSqlQuery q(d->db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT \"Alanlar\" FROM \"AlanAdi\" ORDER BY rowid"))) return names;
+    while (q.next()) names << q.value(0).toString();
+    return names;
+}
+
+bool ResultsDb::setBatchInfo(const BatchInfo& info) {
+    if (!d->usable) return false;
+    QSqlDatabase db = d->db();
+    if (!db.transaction()) return false;
+    if (d->setMeta(kDataFile, info.dataFile) &&
+        d->setMeta(kAppendAnswer, QString::number(info.appendAnswer)) && db.commit())
+        return true;
+    db.rollback();
+    return false;
+}
+
+std::optional<BatchInfo> ResultsDb::batchInfo() {
+    if (!d->usable) return std::nullopt;
+    const std::optional<QString> file = d->meta(kDataFile);
+    if (!file) return std::nullopt;
+    return BatchInfo{*file, d->meta(kAppendAnswer).value_or(QString()).toInt()};
+}
+
+void ResultsDb::setExportChunkRows(int rows) {
+    d->chunkRows = std::max(1, rows);
+}
+
+QString recordCounterText(qint64 position, qint64 count) {
+    return QStringLiteral("Sayac: ") + QString::number(position) + QStringLiteral(" / ") +
+           QString::number(count);
+}
+
+}  // namespace varnel

@@ -1,0 +1,65 @@
+#pragma once
+// What the parts of ResultsDb share: the connection, the layout of the tables and the few
+// statements every sheet runs.
+
+#include <QSqlQuery>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "batch/results_db.h"
+
+namespace varnel {
+
+// Windows 1..254 live in "okuma", the rest in "okumaa".
+inline constexpr int kMainFieldLimit = 254;
+
+inline QString fieldName(int window) {
+    return QStringLiteral("Alan") + QString::number(window);
+}
+inline QString quoted(const QString& name) {
+    return u'"' + name + u'"';
+}
+
+// Where an export stood when it last made rows leave the tables: the data file held exactly
+// `size` bytes of lines whose rows are gone.
+struct ExportMark {
+    QString path;
+    qint64 size = 0;
+};
+
+struct ResultsDb::Impl {
+    QString connection;
+    QString path;
+    bool usable = false;
+    QString error;
+
+    std::vector<int> mainSizes;      // "Alan1".. in "okuma"
+    std::vector<int> overflowSizes;  // "Alan255".. in "okumaa"
+    int key = 0;
+    int chunkRows = 2000;
+
+    std::optional<QSqlQuery> insertMain;
+    std::optional<QSqlQuery> insertOverflow;
+    std::optional<QSqlQuery> findKey;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
+    bool exec(const QString& sql);
+    bool fail(const QString& message, const QString& detail);
+    void forgetStatements();
+    bool prepareStatements();
+    bool loadLayout();
+
+    std::optional<QString> meta(const QString& key);
+    bool setMeta(const QString& key, const QString& value);
+    bool removeMeta(const QString& key);
+    std::optional<ExportMark> exportMark();
+    bool setExportMark(const ExportMark& mark);
+    bool clearExportMark();
+    bool clearBatchInfo();
+};
+
+// Cuts the data file of an interrupted export back to the end of its safe lines.
+bool cutBackDataFile(const ExportMark& mark);
+
+}  // namespace varnel

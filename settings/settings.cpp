@@ -1,2 +1,0 @@
-// The settings room; its code lives beside this file.
-namespace varnel {}

@@ -1,0 +1,181 @@
+#include "settings/settings_file.h"
+
+#include <cmath>
+#include <optional>
+
+#include "text/folder.h"
+#include "text/number.h"
+#include "text/textfile.h"
+
+namespace varnel {
+namespace {
+
+// A check box takes 0 (clear), 1 (ticked) and 2 (greyed); any other value leaves it as it was.
+void setCheckBox(int& box, int value) {
+    if (value >= 0 && value <= 2) box = value;
+}
+
+int lineNumber(const QString& line) {
+    return textInt16(line);
+}
+
+// The line read as a whole number when all of it is one (blanks around it allowed).
+std::optional<double> wholeLineNumber(const QString& line) {
+    const QString t = line.trimmed();
+    if (t.size() > 2 && t[0] == u'&' && (t[1] == u'H' || t[1] == u'h')) {
+        bool ok = false;
+        const qlonglong v = t.mid(2).toLongLong(&ok, 16);
+        return ok && !t.mid(2).startsWith(u'-') && !t.mid(2).startsWith(u'+')
+                   ? std::optional<double>(static_cast<double>(v))
+                   : std::nullopt;
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+int idlePolls(const QString& line) {
+    const std::optional<double> n = wholeLineNumber(line);
+    if (!n) return 1000;
+    const int v = toInt32(*n);
+    return v < 0 || v > 7200 ? 1000 : v;
+}
+
+// The first three characters, without blanks at either end.
+QString dataExtension(const QString& text) {
+    QString t = text;
+    while (t.startsWith(u' ')) t.remove(0, 1);
+    t = t.left(3);
+    while (t.endsWith(u' ')) t.chop(1);
+    return t;
+}
+
+QString feedWait(const QString& text) {
+    return twoDigits(textInt16(text));
+}
+
+// A number is written with one blank before it (the place of a minus sign) and one after.
+QString numberLine(int value) {
+    return (value < 0 ? QString() : QStringLiteral(" ")) + QString::number(value) +
+           QStringLiteral(" ");
+}
+
+}  // namespace
+
+void selectConnection(Settings& s, Connection connection) {
+    s.connection = s.nanhao ? Connection::Usb : connection;
+}
+
+void selectReaderFamily(Settings& s, bool nanhao) {
+    s.nanhao = nanhao;
+    if (nanhao) s.connection = Connection::Usb;
+}
+
+Settings readSettingsLines(const QStringList& file) {
+    // The panel as it is before the file is read.
+    Settings s;
+    s.connection = Connection::Usb731;
+
+    const auto present = [&](int n) { return n <= file.size(); };
+    const auto line = [&](int n) { return present(n) ? file[n - 1] : QString(); };
+
+    if (const int n = lineNumber(line(1)); n >= 0 && n <= 3)
+        selectConnection(s, static_cast<Connection>(n));
+    if (const int n = lineNumber(line(2)); n == 0 || n == 1) s.baud38400 = n == 0;
+    if (const int n = lineNumber(line(3)); n == 0 || n == 1) s.secondTray = n == 1;
+    if (const int n = lineNumber(line(4)); n == 0 || n == 1) s.duplexMachine = n == 1;
+    if (const int n = lineNumber(line(5)); n == 0 || n == 1) s.duplexPaper = n == 1;
+    s.TwoSidedReading = s.duplexMachine && s.duplexPaper;
+
+    if (present(6)) {
+        s.extensionText = line(6);
+        s.DataExtension = dataExtension(s.extensionText);
+    }
+    s.FeedWaitSeconds = feedWait(line(7));
+
+    const int upperOn = lineNumber(line(8));
+    s.UpperLimitOn = upperOn;
+    setCheckBox(s.check1, upperOn);
+    s.upperLimitText = line(9);
+    s.UpperLimit = lineNumber(line(9));
+
+    // A missing line 10 leaves both the check box and the variable clear.
+    s.StopOnError = lineNumber(line(10));
+    s.check2 = s.StopOnError >= 1 ? 1 : 0;
+    s.IdlePollSetting = idlePolls(line(11));
+    s.check3 = lineNumber(line(12)) > 0 ? 1 : 0;
+    s.PrinterEnabled = lineNumber(line(13));
+    s.check4 = s.PrinterEnabled >= 1 ? 1 : 0;
+    s.printPositionText = line(14);
+    s.PrintPosition = lineNumber(line(14));
+    for (int k = 0; k < 3; ++k)
+        setCheckBox(s.check5[static_cast<std::size_t>(k)], lineNumber(line(15 + k)));
+    if (const int n = lineNumber(line(18)); n == 0 || n == 1) selectReaderFamily(s, n == 1);
+    setCheckBox(s.check7, lineNumber(line(19)));
+    s.NanhaoScriptPause = lineNumber(line(21));
+    s.TickSpeed = present(22) ? lineNumber(line(22)) : 1;
+    setCheckBox(s.check9, lineNumber(line(24)));
+    s.separatorText = line(25);
+    return s;
+}
+
+Settings readSettingsFile(const QString& programDir) {
+    const std::optional<QStringList> lines =
+        readTextLines(folderEntry(programDir, settingsFileName()));
+    return readSettingsLines(lines.value_or(QStringList()));
+}
+
+QStringList settingsLines(Settings& s) {
+    QStringList out;
+    out << numberLine(static_cast<int>(s.connection));
+    out << numberLine(s.baud38400 ? 0 : 1);
+    out << numberLine(s.secondTray ? 1 : 0);
+    if (!s.duplexMachine) {
+        s.duplexPaper = false;
+        s.TwoSidedReading = false;
+        out << numberLine(0) << numberLine(0);
+    } else {
+        s.TwoSidedReading = s.duplexPaper;
+        out << numberLine(1) << numberLine(s.duplexPaper ? 1 : 0);
+    }
+    s.DataExtension = dataExtension(s.extensionText);
+    out << s.extensionText;
+    s.FeedWaitSeconds = feedWait(s.FeedWaitSeconds);
+    out << s.FeedWaitSeconds;
+    s.UpperLimitOn = s.check1;
+    out << numberLine(s.check1);
+    s.UpperLimit = lineNumber(s.upperLimitText);
+    out << s.upperLimitText;
+    s.StopOnError = s.check2;
+    out << numberLine(s.StopOnError);
+    out << numberLine(s.IdlePollSetting);
+    out << numberLine(s.check3);
+    s.PrinterEnabled = s.check4;
+    out << numberLine(s.PrinterEnabled);
+    s.PrintPosition = lineNumber(s.printPositionText);
+    out << s.printPositionText;
+    for (int box : s.check5) out << numberLine(box);
+    out << numberLine(s.nanhao ? 1 : 0);
+    out << numberLine(s.check7);
+    out << QStringLiteral("02");
+    out << numberLine(s.NanhaoScriptPause);
+    out << numberLine(s.TickSpeed);
+    out << QStringLiteral("28");
+    out << numberLine(s.check9);
+    out << s.separatorText;
+    return out;
+}
+
+bool writeSettingsFile(const QString& programDir, Settings& settings) {
+    return writeTextLines(folderEntry(programDir, settingsFileName()), settingsLines(settings));
+}
+
+bool appendFormName(const QString& programDir, const QString& formName) {
+    if (formName.isEmpty()) return true;
+    LineWriter writer(folderEntry(programDir, settingsFileName()), LineWriter::Mode::Append);
+    writer.writeLine(formName);
+    return writer.close();
+}
+
+}  // namespace varnel

@@ -1,0 +1,42 @@
+#pragma once
+// "sekonic.ini": reading it at program start, writing it when the settings panel is
+// confirmed, and the form name that the exit appends.
+
+#include <QString>
+#include <QStringList>
+
+#include "settings/settings.h"
+
+namespace varnel {
+
+inline const QString& settingsFileName() {
+    static const QString name = QStringLiteral("sekonic.ini");
+    return name;
+}
+
+// The settings that lines of a settings file give, with the defaults for every line the
+// file does not have. Lines after the 25th (form names) are not read.
+Settings readSettingsLines(const QStringList& lines);
+
+// Reads "sekonic.ini" of `programDir`, found whatever its case; a missing or unreadable file
+// gives the defaults.
+Settings readSettingsFile(const QString& programDir);
+
+// The 25 lines that the settings are written as. Updates the variables from the controls on
+// the way, as confirming the panel does, and turns the two-sided paper off on a one-sided
+// machine.
+QStringList settingsLines(Settings& settings);
+
+// Replaces "sekonic.ini" of `programDir` with settingsLines(settings). False when writing
+// failed; the file is then left as far as it was written.
+bool writeSettingsFile(const QString& programDir, Settings& settings);
+
+// Appends `formName` as one more line of "sekonic.ini"; nothing happens for an empty name.
+bool appendFormName(const QString& programDir, const QString& formName);
+
+// The rules between the options that change values: a Nanhao reader is always reached over
+// USB, whichever connection is chosen.
+void selectConnection(Settings& settings, Connection connection);
+void selectReaderFamily(Settings& settings, bool nanhao);
+
+}  // namespace varnel

@@ -1,0 +1,301 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlTableModel>
+
+#include "tests/batch_results_fixture.h"
+
+using namespace varnel;
+using namespace varnel::testing;
+
+namespace {
+
+std::vector<Column> expectedColumns(int first, int last, int size) {
+    std::vector<Column> columns;
+    for (int i = first; i <= last; ++i)
+        columns.push_back({QStringLiteral("Alan") + QString::number(i),
+                           QStringLiteral("VARCHAR(") + QString::number(size) + u')'});
+    columns.push_back({QStringLiteral("Sira"), QStringLiteral("REAL")});
+    return columns;
+}
+
+}  // namespace
+
+TEST_F(ResultsDbTest, RebuildMakesTheTablesOfTheForm) {
+    struct Case {
+        int windows;
+        int mainLast;
+        bool overflow;
+        int overflowCount;
+    } cases[] = {
+        {12, 12, false, 0},
+        {254, 254, false, 0},
+        {255, 254, true, 1},
+        {300, 254, true, 46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windows);
+        ASSERT_TRUE(db.rebuild(makeForm(c.windows, 0, [](int) { return 10; })))
+            << db.lastError().toStdString();
+        const QSqlDatabase sql = db.database();
+        EXPECT_EQ(columnsOf(sql, QStringLiteral("okuma")), expectedColumns(1, c.mainLast, 10));
+        EXPECT_EQ(sql.tables().contains(QStringLiteral("okumaa")), c.overflow);
+        if (c.overflow) {
+            EXPECT_EQ(columnsOf(sql, QStringLiteral("okumaa")),
+                      expectedColumns(255, c.windows, 10));
+        }
+        EXPECT_EQ(db.OverflowFieldCount(), c.overflowCount);
+        EXPECT_EQ(db.windowFieldCount(), c.windows);
+        EXPECT_EQ(db.fieldSizes(), std::vector<int>(static_cast<std::size_t>(c.windows), 10));
+    }
+}
+
+TEST_F(ResultsDbTest, FieldSizesFollowTheWindowsAndABadSizeBecomesZero) {
+    FormDefinition form = makeForm(4, 0, [](int i) { return i; });
+    form.window(3).FieldSize = QStringLiteral("x");
+    form.window(4).FieldSize = QStringLiteral("-3");
+    ASSERT_TRUE(db.rebuild(form));
+    EXPECT_EQ(db.fieldSizes(), (std::vector<int>{1, 2, 0, 0}));
+}
+
+TEST_F(ResultsDbTest, KeyIndexBirOnlyForAKeyWindowInOkuma) {
+    struct Case {
+        int windows;
+        int key;
+        const char16_t* indexed;  // null: no index "bir"
+    } cases[] = {
+        {12, 3, u"Alan3"},   {12, 0, nullptr},  {300, 254, u"Alan254"},
+        {300, 255, nullptr}, {12, 13, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(db.rebuild(makeForm(c.windows, c.key)));
+        const auto indexes = indexesOf(db.database(), QStringLiteral("okuma"));
+        if (c.indexed) {
+            ASSERT_TRUE(indexes.count(QStringLiteral("bir")));
+            EXPECT_EQ(indexes.at(QStringLiteral("bir")),
+                      QStringList{QString::fromUtf16(c.indexed)});
+            EXPECT_EQ(db.keyWindow(), c.key);
+        } else {
+            EXPECT_FALSE(indexes.count(QStringLiteral("bir")));
+            EXPECT_EQ(db.keyWindow(), 0);
+        }
+        // Records are stored all the same.
+        EXPECT_TRUE(db.addRecord(sheetTexts(c.windows, 1), 1));
+        EXPECT_EQ(db.recordCount(), 1);
+    }
+}
+
+TEST_F(ResultsDbTest, KeyLookUpFindsOnlyStoredKeysOfTheKeyWindow) {
+    ASSERT_TRUE(db.rebuild(makeForm(4, 2)));
+    EXPECT_FALSE(db.keyExists(QStringLiteral("123")));
+    ASSERT_TRUE(db.addRecord(
+        {QStringLiteral("A"), QStringLiteral("123"), QStringLiteral("x"), QStringLiteral("y")}, 1));
+    EXPECT_TRUE(db.keyExists(QStringLiteral("123")));
+    EXPECT_FALSE(db.keyExists(QStringLiteral("A")));     // another window
+    EXPECT_FALSE(db.keyExists(QStringLiteral("123 ")));  // the whole text counts
+    EXPECT_FALSE(db.keyExists(QString()));
+
+    // A new batch starts empty.
+    ASSERT_TRUE(db.rebuild(makeForm(4, 2)));
+    EXPECT_FALSE(db.keyExists(QStringLiteral("123")));
+}
+
+TEST_F(ResultsDbTest, TextsAreStoredAsTheyAreEvenLongerThanTheFieldOrEmpty) {
+    ASSERT_TRUE(db.rebuild(makeForm(3, 0, [](int) { return 2; })));
+    ASSERT_TRUE(db.addRecord({QStringLiteral("ÇOK UZUN"), QString(), QStringLiteral("")}, 7));
+    // A missing text is empty as well.
+    ASSERT_TRUE(db.addRecord({QStringLiteral("ab")}, 8));
+    QSqlQuery q(db.database());
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "SELECT Alan1, Alan2, Alan3, typeof(Alan2), Sira FROM okuma ORDER BY rowid")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("ÇOK UZUN"));
+    EXPECT_EQ(q.value(1).toString(), QString());
+    EXPECT_EQ(q.value(3).toString(), QStringLiteral("text"));
+    EXPECT_EQ(q.value(4).toDouble(), 7.0);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("ab"));
+    EXPECT_EQ(q.value(3).toString(), QStringLiteral("text"));
+}
+
+TEST_F(ResultsDbTest, OverflowRowCarriesWindowsFrom255WithTheSameSira) {
+    ASSERT_TRUE(db.rebuild(makeForm(300)));
+    QStringList texts;
+    for (int i = 1; i <= 300; ++i) texts << QString::number(i);
+    ASSERT_TRUE(db.addRecord(texts, 5));
+    QSqlQuery q(db.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Alan254, Sira FROM okuma")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("254"));
+    EXPECT_EQ(q.value(1).toDouble(), 5.0);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Alan255, Alan300, Sira FROM okumaa")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("255"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("300"));
+    EXPECT_EQ(q.value(2).toDouble(), 5.0);
+}
+
+TEST_F(ResultsDbTest, FieldNamesAreRewrittenInWindowOrderAtEveryRebuild) {
+    EXPECT_TRUE(db.fieldNames().isEmpty());
+    ASSERT_TRUE(db.rebuild(makeForm(3)));
+    EXPECT_EQ(db.fieldNames(),
+              (QStringList{QStringLiteral("Ad1"), QStringLiteral("Ad2"), QStringLiteral("Ad3")}));
+    ASSERT_TRUE(db.rebuild(makeForm(300)));
+    const QStringList names = db.fieldNames();
+    ASSERT_EQ(names.size(), 300);
+    EXPECT_EQ(names.first(), QStringLiteral("Ad1"));
+    EXPECT_EQ(names.last(), QStringLiteral("Ad300"));
+    ASSERT_TRUE(db.rebuild(makeForm(2)));
+    EXPECT_EQ(db.fieldNames().size(), 2);
+}
+
+TEST_F(ResultsDbTest, DeletingTheThirdOf17LeavesSixteenAndItsOverflowRow) {
+    ASSERT_TRUE(db.rebuild(makeForm(300)));
+    for (int n = 1; n <= 17; ++n) ASSERT_TRUE(db.addRecord(sheetTexts(300, n), n));
+    EXPECT_EQ(recordCounterText(3, db.recordCount()), QStringLiteral("Sayac: 3 / 17"));
+    ASSERT_TRUE(db.deleteRecordAt(2));
+    EXPECT_EQ(db.recordCount(), 16);
+    EXPECT_EQ(rowsIn(db.database(), QStringLiteral("okumaa")), 17);
+    QSqlQuery q(db.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Alan1 FROM okuma ORDER BY rowid LIMIT 3")));
+    QStringList first;
+    while (q.next()) first << q.value(0).toString();
+    EXPECT_EQ(first, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
+    // No current record: nothing happens.
+    EXPECT_FALSE(db.deleteRecordAt(16));
+    EXPECT_FALSE(db.deleteRecordAt(-1));
+    EXPECT_EQ(db.recordCount(), 16);
+}
+
+TEST_F(ResultsDbTest, GridModelShowsTheRowsInRecordOrder) {
+    ASSERT_TRUE(db.rebuild(makeForm(3, 1)));
+    // Keys out of order: the index must not decide the order.
+    for (int n : {5, 3, 9, 1}) ASSERT_TRUE(db.addRecord(sheetTexts(3, n), n));
+    QObject owner;
+    QSqlTableModel* model = db.createGridModel(&owner);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->columnCount(), 4);  // Alan1..Alan3, Sira
+    QStringList order;
+    for (int r = 0; r < 4; ++r) order << model->data(model->index(r, 0)).toString();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("9"),
+                                  QStringLiteral("1")}));
+}
+
+TEST_F(ResultsDbTest, BatchInfoIsKeptAcrossARestart) {
+    EXPECT_FALSE(db.batchInfo());
+    ASSERT_TRUE(db.setBatchInfo({QStringLiteral("/veri/sinav1.dat"), 6}));
+    ResultsDb again;
+    ASSERT_EQ(again.open(dir.path()), ResultsDb::OpenStatus::Opened);
+    const std::optional<BatchInfo> info = again.batchInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->dataFile, QStringLiteral("/veri/sinav1.dat"));
+    EXPECT_EQ(info->appendAnswer, 6);
+}
+
+TEST_F(ResultsDbTest, ReopenedDatabaseKnowsItsLayoutAndRowsWithoutTheForm) {
+    ASSERT_TRUE(db.rebuild(makeForm(300, 7, [](int i) { return i % 5 + 1; })));
+    ASSERT_TRUE(db.addRecord(sheetTexts(300, 1), 1));
+    ResultsDb again;
+    ASSERT_EQ(again.open(dir.path()), ResultsDb::OpenStatus::Opened);
+    EXPECT_EQ(again.fieldSizes(), db.fieldSizes());
+    EXPECT_EQ(again.OverflowFieldCount(), 46);
+    EXPECT_EQ(again.keyWindow(), 7);
+    EXPECT_EQ(again.recordCount(), 1);
+    EXPECT_TRUE(again.addRecord(sheetTexts(300, 2), 2));
+    EXPECT_EQ(db.recordCount(), 2);
+}
+
+TEST(ResultsDbOpen, MissingDatabaseIsCreatedWithItsFourTables) {
+    ensureApplication();
+    QTemporaryDir dir;
+    ResultsDb db;
+    ASSERT_EQ(db.open(dir.path()), ResultsDb::OpenStatus::Created);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("okuma.mdb"))));
+    const QStringList tables = db.database().tables();
+    for (const char16_t* table : {u"okuma", u"okumaa", u"okuma2", u"AlanAdi"})
+        EXPECT_TRUE(tables.contains(QString::fromUtf16(table)))
+            << QString::fromUtf16(table).toStdString();
+    EXPECT_EQ(db.recordCount(), 0);
+}
+
+TEST(ResultsDbOpen, FileNameIsFoundWhateverItsCase) {
+    ensureApplication();
+    QTemporaryDir dir;
+    {
+        ResultsDb db;
+        ASSERT_EQ(db.open(dir.path()), ResultsDb::OpenStatus::Created);
+        ASSERT_TRUE(db.rebuild(makeForm(2)));
+        ASSERT_TRUE(db.addRecord(sheetTexts(2, 1), 1));
+    }
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("okuma.mdb")),
+                              dir.filePath(QStringLiteral("OKUMA.MDB"))));
+    ResultsDb db;
+    ASSERT_EQ(db.open(dir.path()), ResultsDb::OpenStatus::Opened);
+    EXPECT_EQ(db.recordCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("okuma.mdb"))));
+}
+
+TEST(ResultsDbOpen, UnusableFileIsLeftUntouchedAndNothingIsStored) {
+    ensureApplication();
+    // A valid database whose second page is overwritten: the header still says SQLite.
+    QByteArray damaged;
+    {
+        QTemporaryDir source;
+        {
+            ResultsDb db;
+            ASSERT_EQ(db.open(source.path()), ResultsDb::OpenStatus::Created);
+            ASSERT_TRUE(db.rebuild(makeForm(20)));
+            for (int n = 1; n <= 50; ++n) ASSERT_TRUE(db.addRecord(sheetTexts(20, n), n));
+        }
+        damaged = readAll(source.filePath(QStringLiteral("okuma.mdb")));
+        ASSERT_GT(damaged.size(), 3 * 4096);
+        for (int i = 4096; i < 3 * 4096; ++i) damaged[i] = static_cast<char>(0xA5);
+    }
+    QByteArray access(2048, '\0');
+    access.replace(4, 15, "Standard Jet DB");
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"an Access file", access},
+        {"text", QByteArray("not a database\r\n")},
+        {"a damaged SQLite file", damaged},
+        {"a cut SQLite header", damaged.left(10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("okuma.mdb"));
+        writeAll(path, c.bytes);
+        ResultsDb db;
+        EXPECT_EQ(db.open(dir.path()), ResultsDb::OpenStatus::Unusable);
+        EXPECT_FALSE(db.usable());
+        EXPECT_TRUE(
+            db.lastError().startsWith(QStringLiteral("okuma.mdb sonuç veritabanı açılamadı")))
+            << db.lastError().toStdString();
+        EXPECT_FALSE(db.rebuild(makeForm(3)));
+        EXPECT_FALSE(db.addRecord(sheetTexts(3, 1), 1));
+        EXPECT_FALSE(db.keyExists(QStringLiteral("1")));
+        EXPECT_EQ(db.recordCount(), 0);
+        const ExportResult exported = db.exportRows(
+            {dir.filePath(QStringLiteral("a.dat")), QStringLiteral("dat"), 7, false, QString()});
+        EXPECT_FALSE(exported.ok);
+        EXPECT_EQ(readAll(path), c.bytes);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  QStringList{QStringLiteral("okuma.mdb")});
+    }
+}
+
+TEST(ResultsDbOpen, TwoInstancesHaveTheirOwnConnections) {
+    ensureApplication();
+    QTemporaryDir one;
+    QTemporaryDir two;
+    ResultsDb a;
+    ResultsDb b;
+    ASSERT_EQ(a.open(one.path()), ResultsDb::OpenStatus::Created);
+    ASSERT_EQ(b.open(two.path()), ResultsDb::OpenStatus::Created);
+    ASSERT_TRUE(a.rebuild(makeForm(2)));
+    ASSERT_TRUE(a.addRecord(sheetTexts(2, 1), 1));
+    EXPECT_NE(a.database().connectionName(), b.database().connectionName());
+    EXPECT_EQ(a.recordCount(), 1);
+    EXPECT_EQ(b.recordCount(), 0);
+}
