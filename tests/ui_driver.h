@@ -43,7 +43,7 @@ struct SeenDialog {
 using Reply = std::optional<QString>;
 
 class DialogHand {
-public:
+  public:
     DialogHand() {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
@@ -66,7 +66,7 @@ public:
         return out;
     }
 
-private:
+  private:
     void look() {
         if (onTick) onTick();
         QWidget* modal = QApplication::activeModalWidget();
@@ -117,7 +117,7 @@ private:
         } else if (auto* file = qobject_cast<QFileDialog*>(modal)) {
             if (reply && !reply->isEmpty()) {
                 file->selectFile(*reply);
-                file->accept();
+                static_cast<QDialog*>(file)->accept();
             } else {
                 file->reject();
             }

@@ -24,7 +24,8 @@ struct PreviewWindow {
         app();
         // One window on lines 5-6, position 3; "DUZ" upright, "TERS" turned; "UZUN" has 20.
         writeTextLines(dir.filePath(u"duz.fmt"_qs), {u"40=48=5=D=*= ="_qs, u"05=06=03=03=x=D="_qs});
-        writeTextLines(dir.filePath(u"Ters.FMT"_qs), {u"40=48=5=T=*= ="_qs, u"05=06=03=03=x=D="_qs});
+        writeTextLines(dir.filePath(u"Ters.FMT"_qs),
+                       {u"40=48=5=T=*= ="_qs, u"05=06=03=03=x=D="_qs});
         QStringList many{u"40=48=5=D="_qs};
         for (int i = 0; i < 20; ++i) many.append(QStringLiteral("%1=%1=01=02=x=D=").arg(i + 1));
         writeTextLines(dir.filePath(u"uzun.fmt"_qs), many);
@@ -100,7 +101,9 @@ TEST(FormPreviewWindow, HighlightsUseTheBatchDirectionOverThePicture) {
     w.form->state().batch.form.FormDirection = u"T"_qs;
     w.form->paintWindow(1, kHighlightAsk);
     w.form->paintWindow(2, kHighlightError);  // no second box: nothing
-    const Points expected{{6, 10, kPurple}, {6, 12, kPurple},
-                          {89, 131, QColor(16, 4, 230)}, {89, 133, QColor(16, 4, 230)}};
+    const Points expected{{6, 10, kPurple},
+                          {6, 12, kPurple},
+                          {89, 131, QColor(16, 4, 230)},
+                          {89, 133, QColor(16, 4, 230)}};
     EXPECT_EQ(w.drawn(), expected);
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -16,7 +17,6 @@
 #include "tests/ui_driver.h"
 #include "text/textfile.h"
 #include "ui/main_form.h"
-#include "ui/open_dialog.h"
 #include "ui/picture_box.h"
 
 using namespace varnel;
@@ -62,29 +62,50 @@ TEST(MainWindow, ShowsEveryCaptionOfTheProgram) {
         const char16_t* caption;
         bool visible;
     } cases[] = {
-        {u"Label5", u"Form Dosyası ", true},   {u"Label8", u"Veri Dosyası ", true},
-        {u"Label14", u"Makine Adı", true},     {u"Label2_1", u"Kağıt Sayısı", true},
-        {u"Label2_0", u"0", true},             {u"Label2_2", u"Hatalı Sayısı", false},
-        {u"Label2_3", u"0", false},            {u"Label2_4", u"Telefonlar :", true},
-        {u"Command6", u"Besle", true},         {u"Command5", u"Formlar", true},
-        {u"Command13", u"&Sil", true},         {u"Command12", u"&Dur", true},
-        {u"Command1", u"&Oku", true},          {u"Command3", u"&Ayarlar", true},
-        {u"Command2", u"Çı&kış", true},        {u"Command9", u"K&omut", false},
-        {u"Command8", u"Command8", false},     {u"Check6", u"Kullanılsın", false},
-        {u"Option1_0", u"Com1", false},        {u"Option1_3", u"USB 731", false},
-        {u"Option2_0", u"38400", false},       {u"Option2_1", u"19200", false},
-        {u"Option2_2", u"Var", false},         {u"Option2_3", u"Yok", false},
-        {u"Option2_4", u"Evet", false},        {u"Option2_5", u"Hayır", false},
-        {u"Option2_6", u"Evet", false},        {u"Option2_7", u"Hayır", false},
-        {u"Option2_8", u"Nanhao", false},      {u"Option2_9", u"Sekonic", false},
-        {u"Check7", u"SR-410", false},         {u"Check9", u"Kullanılsın", false},
-        {u"Check2", u"Dursun", false},         {u"Check3", u"Var", false},
-        {u"Check4", u"Kullanılsın", false},    {u"Check5_0", u"Sıra No", false},
-        {u"Check5_1", u"Okundu", false},       {u"Check5_2", u"Tarih && Saat", false},
-        {u"Label15", u"Pozisyon (mm)", false}, {u"Label3", u"Dosya Uzantısı", false},
+        {u"Label5", u"Form Dosyası ", true},
+        {u"Label8", u"Veri Dosyası ", true},
+        {u"Label14", u"Makine Adı", true},
+        {u"Label2_1", u"Kağıt Sayısı", true},
+        {u"Label2_0", u"0", true},
+        {u"Label2_2", u"Hatalı Sayısı", false},
+        {u"Label2_3", u"0", false},
+        {u"Label2_4", u"Telefonlar :", true},
+        {u"Command6", u"Besle", true},
+        {u"Command5", u"Formlar", true},
+        {u"Command13", u"&Sil", true},
+        {u"Command12", u"&Dur", true},
+        {u"Command1", u"&Oku", true},
+        {u"Command3", u"&Ayarlar", true},
+        {u"Command2", u"Çı&kış", true},
+        {u"Command9", u"K&omut", false},
+        {u"Command8", u"Command8", false},
+        {u"Check6", u"Kullanılsın", false},
+        {u"Option1_0", u"Com1", false},
+        {u"Option1_3", u"USB 731", false},
+        {u"Option2_0", u"38400", false},
+        {u"Option2_1", u"19200", false},
+        {u"Option2_2", u"Var", false},
+        {u"Option2_3", u"Yok", false},
+        {u"Option2_4", u"Evet", false},
+        {u"Option2_5", u"Hayır", false},
+        {u"Option2_6", u"Evet", false},
+        {u"Option2_7", u"Hayır", false},
+        {u"Option2_8", u"Nanhao", false},
+        {u"Option2_9", u"Sekonic", false},
+        {u"Check7", u"SR-410", false},
+        {u"Check9", u"Kullanılsın", false},
+        {u"Check2", u"Dursun", false},
+        {u"Check3", u"Var", false},
+        {u"Check4", u"Kullanılsın", false},
+        {u"Check5_0", u"Sıra No", false},
+        {u"Check5_1", u"Okundu", false},
+        {u"Check5_2", u"Tarih && Saat", false},
+        {u"Label15", u"Pozisyon (mm)", false},
+        {u"Label3", u"Dosya Uzantısı", false},
         {u"Label4", u"Form Bekleme Süresi (sn)", false},
         {u"Label6", u"Kullanılacak mı?", false},
-        {u"Label7", u"Üst Sınır", false},      {u"Command4_3", u"&Tamam", false},
+        {u"Label7", u"Üst Sınır", false},
+        {u"Command4_3", u"&Tamam", false},
     };
     for (const Case& c : cases) {
         QWidget* widget = w.c(c.name);
@@ -92,7 +113,8 @@ TEST(MainWindow, ShowsEveryCaptionOfTheProgram) {
         QString caption;
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
         if (auto* label = qobject_cast<QLabel*>(widget)) caption = label->text();
-        EXPECT_EQ(caption, QString::fromUtf16(c.caption)) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(caption, QString::fromUtf16(c.caption))
+            << QString::fromUtf16(c.name).toStdString();
         EXPECT_EQ(widget->isVisible(), c.visible) << QString::fromUtf16(c.name).toStdString();
     }
     EXPECT_EQ(w.form->SSTab1()->tabText(0), u"Genel"_qs);
@@ -102,12 +124,13 @@ TEST(MainWindow, ShowsEveryCaptionOfTheProgram) {
          {u"Bağlantı Noktası", u"Optik Okuyucu Seçimi", u"SR 410", u"Ayırma", u"Okuma Sürati",
           u"Çift Çıkış Tepsisi", u"Çift Yüzlü Makine", u"Çift Yüzlü Kağıt", u"Hata Durumunda",
           u"Barkod", u"Printer", u"Elle Besleme Optik Okuyucu", u"Koyuluk Ayarı"})
-        EXPECT_TRUE(frames.contains(QString::fromUtf16(title))) << QString::fromUtf16(title).toStdString();
+        EXPECT_TRUE(frames.contains(QString::fromUtf16(title)))
+            << QString::fromUtf16(title).toStdString();
 }
 
 TEST(MainWindow, EnablingFollowsThePanel) {
     Window w;
-    const char16_t* controls[] = {u"Command1", u"Command2", u"Command3", u"Command13",
+    const char16_t* controls[] = {u"Command1", u"Command2",  u"Command3", u"Command13",
                                   u"Command5", u"Command12", u"Command6", u"Combo1"};
     struct Step {
         const char* state;
@@ -115,9 +138,11 @@ TEST(MainWindow, EnablingFollowsThePanel) {
         bool expected[8];
     } steps[] = {
         {"start", [](Window&) {}, {true, true, true, true, true, false, true, true}},
-        {"panel open", [](Window& x) { x.b(u"Command3")->click(); },
+        {"panel open",
+         [](Window& x) { x.b(u"Command3")->click(); },
          {false, false, false, false, false, false, true, false}},
-        {"after Tamam", [](Window& x) { x.b(u"Command4_3")->click(); },
+        {"after Tamam",
+         [](Window& x) { x.b(u"Command4_3")->click(); },
          {true, true, true, true, true, false, true, true}},
     };
     for (const Step& s : steps) {
@@ -154,13 +179,16 @@ TEST(MainWindow, OptionRules) {
          {}},
         {"two-sided machine enables paper and error frame",
          {u"Option2_5", u"Option2_4"},
-         {{u"FrameKagit", true}, {u"Option2_6", true}, {u"Option2_7", true},
-          {u"FrameHata", true}},
+         {{u"FrameKagit", true}, {u"Option2_6", true}, {u"Option2_7", true}, {u"FrameHata", true}},
          {}},
         {"Nanhao selects USB and disables the serial ports",
          {u"Option2_8"},
-         {{u"Option1_0", false}, {u"Option1_1", false}, {u"Option1_3", false},
-          {u"Option1_2", true}, {u"FrameSR410", false}, {u"Check7", false}},
+         {{u"Option1_0", false},
+          {u"Option1_1", false},
+          {u"Option1_3", false},
+          {u"Option1_2", true},
+          {u"FrameSR410", false},
+          {u"Check7", false}},
          {{u"Option1_2", true}}},
         {"with Nanhao a click on Com1 selects USB at once",
          {u"Option2_8", u"Option1_0"},
@@ -168,19 +196,22 @@ TEST(MainWindow, OptionRules) {
          {{u"Option1_2", true}, {u"Option1_0", false}}},
         {"Sekonic again enables the ports; the paper follows the machine",
          {u"Option2_8", u"Option2_9"},
-         {{u"Option1_0", true}, {u"Option1_1", true}, {u"Option1_3", true},
-          {u"FrameSR410", true}, {u"Check7", true}, {u"Option2_6", false}},
+         {{u"Option1_0", true},
+          {u"Option1_1", true},
+          {u"Option1_3", true},
+          {u"FrameSR410", true},
+          {u"Check7", true},
+          {u"Option2_6", false}},
          {{u"Option1_2", true}}},
         {"Sekonic with a two-sided machine enables the paper",
          {u"Option2_4", u"Option2_5", u"Option2_4", u"Option2_9"},
          {{u"Option2_6", true}, {u"FrameHata", true}},
          {}},
-        {"Com2 with Sekonic stays",
-         {u"Option1_1"},
-         {},
-         {{u"Option1_1", true}}},
+        {"Com2 with Sekonic stays", {u"Option1_1"}, {}, {{u"Option1_1", true}}},
         {"upper limit follows Check1", {u"Check1"}, {{u"Label7", true}, {u"Text3", true}}, {}},
-        {"upper limit off again", {u"Check1", u"Check1"}, {{u"Label7", false}, {u"Text3", false}},
+        {"upper limit off again",
+         {u"Check1", u"Check1"},
+         {{u"Label7", false}, {u"Text3", false}},
          {}},
         {"separator box follows Check9", {u"Check9"}, {{u"Text10", true}}, {}},
     };
@@ -192,7 +223,8 @@ TEST(MainWindow, OptionRules) {
             EXPECT_EQ(w.c(name)->isEnabled(), on)
                 << c.what << ": " << QString::fromUtf16(name).toStdString();
         for (const auto& [name, on] : c.checkedAfter)
-            EXPECT_EQ(w.checked(name), on) << c.what << ": " << QString::fromUtf16(name).toStdString();
+            EXPECT_EQ(w.checked(name), on)
+                << c.what << ": " << QString::fromUtf16(name).toStdString();
     }
 }
 
@@ -270,29 +302,31 @@ TEST(MainWindow, ClosingIsRefused) {
     EXPECT_EQ(w.endCode, -1);
 }
 
-TEST(MainWindow, FormlarStartsDizgenOrSaysItIsMissing) {
-    {
-        Window w;
-        DialogHand hand;
-        hand.answer(u"Tamam"_qs);
-        w.b(u"Command5")->click();
-        ASSERT_EQ(hand.seen().size(), 1u);
-        EXPECT_EQ(hand.seen()[0].text, u"Dizgen Programı bulunamadı."_qs);
-    }
+TEST(MainWindow, FormlarStartsDizgenOrSaysItIsMissing){{Window w;
+DialogHand hand;
+hand.answer(u"Tamam"_qs);
+w.b(u"Command5")->click();
+ASSERT_EQ(hand.seen().size(), 1u);
+EXPECT_EQ(hand.seen()[0].text, u"Dizgen Programı bulunamadı."_qs);
+}
 #ifndef _WIN32
-    {
-        Window w([](const QString& dir) {
-            const QString script = dir + u"/DIZGEN"_qs;
-            ASSERT_TRUE(writeTextLines(script, {u"#!/bin/sh"_qs, u"touch started"_qs}));
-            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        });
-        DialogHand hand;
-        w.b(u"Command5")->click();
-        for (int i = 0; i < 400 && !QFile::exists(w.dir.filePath(u"started"_qs)); ++i)
-            QThread::msleep(10);
-        EXPECT_TRUE(QFile::exists(w.dir.filePath(u"started"_qs)));
-        EXPECT_TRUE(hand.seen().empty());
-    }
+{
+    Window w([](const QString& dir) {
+        // Found whatever the case of its name, and started in the program folder.
+        const QString script = dir + u"/DIZGEN"_qs;
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntouch started\n");
+        file.close();
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    DialogHand hand;
+    w.b(u"Command5")->click();
+    for (int i = 0; i < 400 && !QFile::exists(w.dir.filePath(u"started"_qs)); ++i)
+        QThread::msleep(10);
+    EXPECT_TRUE(QFile::exists(w.dir.filePath(u"started"_qs)));
+    EXPECT_TRUE(hand.seen().empty());
+}
 #endif
 }
 
@@ -349,19 +383,6 @@ TEST(MainWindow, DialogsOfTheOperatorSeam) {
     EXPECT_EQ(hand.seen()[3].text, u"Sınıf"_qs);
 }
 
-TEST(OpenDialog, FileTypesFollowTheDataExtension) {
-    struct Case {
-        const char16_t* extension;
-        QStringList filters;
-    } cases[] = {
-        {u"dat", {u"Veri Dosyaları (*.dat)"_qs, u"Metin Dosyaları (*.txt)"_qs, u"Tüm Dosyalar (*)"_qs}},
-        {u"txt", {u"Metin Dosyaları (*.txt)"_qs, u"Veri Dosyaları (*.dat)"_qs, u"Tüm Dosyalar (*)"_qs}},
-        {u"DAT", {u"Metin Dosyaları (*.txt)"_qs, u"Veri Dosyaları (*.dat)"_qs, u"Tüm Dosyalar (*)"_qs}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(openFileFilters(QString::fromUtf16(c.extension)), c.filters);
-}
-
 TEST(OpenDialog, RemembersTheLastFileAndKeepsItWhenCancelled) {
     Window w;
     const QString first = w.dir.filePath(u"sonuc.dat"_qs);
@@ -376,7 +397,108 @@ TEST(OpenDialog, RemembersTheLastFileAndKeepsItWhenCancelled) {
     ASSERT_EQ(hand.seen().size(), 5u);
     EXPECT_EQ(hand.seen()[0].title, u"Dosya Aç"_qs);
     EXPECT_EQ(hand.seen()[0].filters.front(), u"Veri Dosyaları (*.dat)"_qs);
+    // With the extension "txt" text files come first.
+    w.form->state().settings.DataExtension = u"txt"_qs;
+    hand.answer(QString());
+    w.form->openFile(request);
+    ASSERT_EQ(hand.seen().size(), 6u);
+    EXPECT_EQ(hand.seen()[5].filters.front(), u"Metin Dosyaları (*.txt)"_qs);
     EXPECT_EQ(QFileInfo(hand.seen()[1].startFile).fileName(), u"sonuc.dat"_qs);
     EXPECT_EQ(hand.seen()[3].kind, u"message"_qs);
     EXPECT_EQ(hand.seen()[4].kind, u"file"_qs);
+}
+
+TEST(SettingsPanel, TamamSavesWhatTheNextStartShows) {
+    QTemporaryDir dir;
+    app();
+    {
+        MainForm form(dir.path());
+        form.onEnd = [](int) {};
+        form.show();
+        form.button(u"Command3"_qs)->click();
+        for (const char16_t* name :
+             {u"Option1_1", u"Option2_1", u"Option2_2", u"Option2_4", u"Option2_6", u"Check1",
+              u"Check2", u"Check3", u"Check4", u"Check5_0", u"Check5_2", u"Check7", u"Check9"})
+            form.button(QString::fromUtf16(name))->click();
+        const std::pair<const char16_t*, const char16_t*> texts[] = {{u"Text1", u"txt"},
+                                                                     {u"Text2", u"7"},
+                                                                     {u"Text3", u"9"},
+                                                                     {u"Text5", u"12"},
+                                                                     {u"Text10", u";"}};
+        for (const auto& [name, text] : texts)
+            qobject_cast<QLineEdit*>(form.control(QString::fromUtf16(name)))
+                ->setText(QString::fromUtf16(text));
+        form.button(u"Command4_3"_qs)->click();
+    }
+    const std::optional<QStringList> lines = readTextLines(dir.filePath(u"sekonic.ini"_qs));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, (QStringList{u" 1 "_qs,    u" 1 "_qs, u" 1 "_qs, u" 1 "_qs, u" 1 "_qs,
+                                   u"txt"_qs,    u"07"_qs,  u" 1 "_qs, u"9"_qs,   u" 1 "_qs,
+                                   u" 1000 "_qs, u" 1 "_qs, u" 1 "_qs, u"12"_qs,  u" 1 "_qs,
+                                   u" 0 "_qs,    u" 1 "_qs, u" 0 "_qs, u" 1 "_qs, u"02"_qs,
+                                   u" 0 "_qs,    u" 1 "_qs, u"28"_qs,  u" 1 "_qs, u";"_qs}));
+
+    MainForm again(dir.path());
+    again.onEnd = [](int) {};
+    auto checked = [&](const char16_t* name) {
+        return again.button(QString::fromUtf16(name))->isChecked();
+    };
+    for (const char16_t* name : {u"Option1_1", u"Option2_1", u"Option2_2", u"Option2_4",
+                                 u"Option2_6", u"Check1", u"Check2", u"Check3", u"Check4",
+                                 u"Check5_0", u"Check5_2", u"Check7", u"Check9", u"Option2_9"})
+        EXPECT_TRUE(checked(name)) << QString::fromUtf16(name).toStdString();
+    EXPECT_FALSE(checked(u"Check5_1"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(again.control(u"Text2"_qs))->text(), u"07"_qs);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(again.control(u"Text10"_qs))->text(), u";"_qs);
+    EXPECT_TRUE(again.settings().TwoSidedReading);
+    EXPECT_EQ(again.settings().DataExtension, u"txt"_qs);
+    EXPECT_TRUE(again.control(u"Text3"_qs)->isEnabled());
+}
+
+TEST(SettingsPanel, OneSidedMachineWritesOneSidedPaper) {
+    Window w;
+    w.b(u"Command3")->click();
+    w.b(u"Option2_4")->click();
+    w.b(u"Option2_6")->click();
+    w.b(u"Option2_5")->click();
+    w.b(u"Command4_3")->click();
+    const QStringList lines = readTextLines(w.dir.filePath(u"sekonic.ini"_qs)).value();
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[3], u" 0 "_qs);
+    EXPECT_EQ(lines[4], u" 0 "_qs);
+    EXPECT_TRUE(w.checked(u"Option2_7"));
+}
+
+TEST(SettingsPanel, NanhaoFromTheFileIsReachedOverUsb) {
+    Window w([](const QString& dir) {
+        QStringList lines(25, QString());
+        lines[0] = u" 0 "_qs;   // Com1
+        lines[17] = u" 1 "_qs;  // Nanhao
+        writeTextLines(dir + u"/SEKONIC.INI"_qs, lines);
+    });
+    EXPECT_TRUE(w.checked(u"Option1_2"));
+    EXPECT_EQ(w.form->settings().connection, Connection::Usb);
+    EXPECT_EQ(w.form->ReaderKind(), u"Nanhao"_qs);
+    EXPECT_FALSE(w.on(u"Option1_0"));
+}
+
+TEST(ProgramExit, AppendsTheFormNameAndEnds) {
+    struct Case {
+        const char16_t* form;
+        int lines;
+    } cases[] = {{u"SINAV", 26}, {u"", 25}};
+    for (const Case& c : cases) {
+        Window w;
+        w.b(u"Command3")->click();
+        w.b(u"Command4_3")->click();
+        w.form->Combo1()->setEditText(QString::fromUtf16(c.form));
+        w.b(u"Command2")->click();
+        EXPECT_EQ(w.endCode, 0);
+        EXPECT_TRUE(w.form->ended());
+        const QStringList lines = readTextLines(w.dir.filePath(u"sekonic.ini"_qs)).value();
+        EXPECT_EQ(lines.size(), c.lines);
+        if (c.lines == 26) {
+            EXPECT_EQ(lines.back(), u"SINAV"_qs);
+        }
+    }
 }

@@ -1,4 +1,3 @@
-#include "batch/program_state.h"
 #include "ui/main_form.h"
 
 #include <QApplication>
@@ -18,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "batch/program_state.h"
 #include "ui/picture_box.h"
 
 namespace varnel {
@@ -96,6 +96,12 @@ MainForm::MainForm(const QString& programDir, QWidget* parent)
     connect(Timer1_, &QTimer::timeout, this, [this] { state_->ticks.tick(); });
     connect(Timer2_, &QTimer::timeout, this, [this] { state_->ticks.tick(); });
     Timer2_->start();
+    gridRefresh_ = new QTimer(this);
+    gridRefresh_->setSingleShot(true);
+    gridRefresh_->setInterval(150);
+    connect(gridRefresh_, &QTimer::timeout, this, [this] { refreshGrid(true); });
+    connect(button(QStringLiteral("Command6")), &QAbstractButton::clicked, this,
+            [this] { guarded([this] { Command6_Click(); }); });
 
     if (screen) {
         const QRect area = screen->availableGeometry();
@@ -104,9 +110,14 @@ MainForm::MainForm(const QString& programDir, QWidget* parent)
     Form_Load();
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm() {
+    // The grid's queries must end before the database closes.
+    detachGrid();
+}
 
-const Settings& MainForm::settings() const { return state_->settings; }
+const Settings& MainForm::settings() const {
+    return state_->settings;
+}
 
 void MainForm::name(QWidget* widget, const QString& objectName) {
     widget->setObjectName(objectName);
@@ -172,8 +183,7 @@ void MainForm::buildUpperArea() {
         value->setGeometry(tw_.rect(1680, top, 3600, 330));
         return value;
     };
-    pair(QStringLiteral("Label8"), QStringLiteral("Veri Dosyası "), QStringLiteral("Label13"),
-         720);
+    pair(QStringLiteral("Label8"), QStringLiteral("Veri Dosyası "), QStringLiteral("Label13"), 720);
     pair(QStringLiteral("Label14"), QStringLiteral("Makine Adı"), QStringLiteral("Label12"), 1140);
     Label2_[1] = label(QStringLiteral("Label2_1"), QStringLiteral("Kağıt Sayısı"), up);
     Label2_[1]->setGeometry(tw_.rect(120, 1560, 1500, 330));
@@ -257,9 +267,10 @@ void MainForm::buildGridArea() {
             if (!model || model->rowCount() == 0) return;
             const int last = model->rowCount() - 1;
             const int row = DBGrid1_->currentIndex().isValid() ? DBGrid1_->currentIndex().row() : 0;
-            const int target = m == 0 ? 0 : m == 1 ? std::max(0, row - 1)
-                                     : m == 2 ? std::min(last, row + 1)
-                                              : last;
+            const int target = m == 0   ? 0
+                               : m == 1 ? std::max(0, row - 1)
+                               : m == 2 ? std::min(last, row + 1)
+                                        : last;
             DBGrid1_->selectRow(target);
         });
     }
@@ -279,8 +290,8 @@ void MainForm::buildButtons() {
     struct Def {
         const char16_t* name;
         const char16_t* caption;
-    } defs[] = {{u"Command6", u"Besle"},   {u"Command5", u"Formlar"}, {u"Command13", u"&Sil"},
-                {u"Command12", u"&Dur"},   {u"Command1", u"&Oku"},    {u"Command3", u"&Ayarlar"},
+    } defs[] = {{u"Command6", u"Besle"}, {u"Command5", u"Formlar"}, {u"Command13", u"&Sil"},
+                {u"Command12", u"&Dur"}, {u"Command1", u"&Oku"},    {u"Command3", u"&Ayarlar"},
                 {u"Command2", u"Çı&kış"}};
     double left = 120;
     const double width = (kFormWidthTwips - 405 - 6 * 120) / 7;

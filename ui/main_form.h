@@ -27,6 +27,7 @@ class QRadioButton;
 class QTabWidget;
 class QTableView;
 class QTimer;
+class QSqlTableModel;
 
 namespace varnel {
 
@@ -38,7 +39,7 @@ inline constexpr double kFormWidthTwips = 15270;
 inline constexpr double kFormHeightTwips = 9285;
 
 class MainForm : public QWidget, public Operator {
-public:
+  public:
     // programDir: the folder of forms, settings and database. Load runs at once.
     explicit MainForm(const QString& programDir, QWidget* parent = nullptr);
     ~MainForm() override;
@@ -84,14 +85,14 @@ public:
     void setTimer1Enabled(bool enabled) override;
     qint64 nowMs() override;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildUpperArea();
     void buildGridArea();
     void buildButtons();
@@ -132,6 +133,11 @@ private:
     void showPreview(const QString& name);
     void drawBox(int box, const QString& direction, const QColor& colour);
 
+    void Command6_Click();
+    // The grid on "okuma": detached while the batch start rebuilds the table.
+    void attachGrid();
+    void detachGrid();
+    void refreshGrid(bool toLastRecord);
     void setupGridColumns();
     void updateRecordCounter();
 
@@ -151,6 +157,8 @@ private:
     PictureBox* Picture2_ = nullptr;
     PictureBox* Picture3_ = nullptr;
     QTableView* DBGrid1_ = nullptr;
+    QSqlTableModel* gridModel_ = nullptr;
+    QTimer* gridRefresh_ = nullptr;
     QLabel* Data1Caption_ = nullptr;
     QWidget* Data1_ = nullptr;
     std::array<QLabel*, 8> Label2_{};

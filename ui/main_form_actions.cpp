@@ -5,18 +5,24 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 
-#include "text/folder.h"
+#include "batch/batch_start.h"
+#include "batch/program.h"
 #include "batch/program_state.h"
+#include "device/reader_library.h"
+#include "device/usb_open.h"
+#include "settings/settings_file.h"
+#include "text/folder.h"
 #include "ui/main_form.h"
 #include "ui/picture_box.h"
 
@@ -41,11 +47,13 @@ void MainForm::endProgram(int code) {
 }
 
 void MainForm::Form_Load() {
-    state_->Exiting = 0;
-    QDir::setCurrent(state_->ProgramDir);
-    state_->batch.StopRequested = 0;
+    programStart(*state_, state_->ProgramDir);
     controlsFromSettings(state_->settings);
+    // The rules may have moved the connection (a Nanhao reader is reached over USB).
+    for (std::size_t i = 0; i < Option1_.size(); ++i)
+        if (Option1_[i]->isChecked()) state_->settings.connection = static_cast<Connection>(i);
     Apply_Reader_Type();
+    attachGrid();
     fillFormList();
 }
 
@@ -73,6 +81,8 @@ void MainForm::Command4_Click() {
     button(QStringLiteral("Command12"))->setEnabled(false);
     SSTab1_->hide();
     settingsFromControls(state_->settings);
+    writeSettingsFile(state_->ProgramDir, state_->settings);
+    Timer2_->setInterval(state_->settings.timer2IntervalMs());
     Apply_Reader_Type();
     // With the panel gone its button can no longer be pressed; Enter reads again.
     defaultButton_ = button(QStringLiteral("Command1"));
@@ -92,14 +102,46 @@ void MainForm::Command5_Click() {
                 std::nullopt);
 }
 
-void MainForm::Command12_Click() { state_->batch.StopRequested = 1; }
+void MainForm::Command12_Click() {
+    varnel::Command12_Click(*state_);
+}
 
-void MainForm::Command1_Click() {}
+void MainForm::Command1_Click() {
+    // The batch start rebuilds "okuma", which a grid still reading it would block.
+    if (state_->Command1Caption != u"Devam") detachGrid();
+    state_->events.turnStarted = [this] {
+        if (!gridModel_) attachGrid();
+    };
+    state_->events.sheetDone = [this](SheetResult result) {
+        if (result == SheetResult::Accepted && !gridRefresh_->isActive()) gridRefresh_->start();
+    };
+    struct Reset {
+        ProgramState& s;
+        ~Reset() { s.events = {}; }
+    } reset{*state_};
+    varnel::Command1_Click(*state_, Combo1_->currentText());
+    gridRefresh_->stop();
+    refreshGrid(true);
+}
 
-void MainForm::Command13_Click() {}
+void MainForm::Command6_Click() {
+    LibraryLoad<OmrApi> load;
+    if (state_->omrLoaded) {
+        load.table = state_->omr;
+    } else {
+        load = loadOmrApi(state_->ProgramDir);
+        if (load) {
+            state_->omr = *load;
+            state_->omrLoaded = true;
+        }
+    }
+    varnel::Command6_Click(*this, state_->settings, load, state_->MachineName);
+}
 
 void MainForm::Command2_Click() {
     state_->Exiting = 1;
+    detachGrid();
+    programExit(*state_, Combo1_->currentText());
     // Shrink the window towards the centre of the screen.
     const QScreen* screen = this->screen();
     double width = tw_.twips(this->width());
@@ -110,7 +152,9 @@ void MainForm::Command2_Click() {
         const QSize size(std::max(1, tw_.px(std::max(width, 15.0))),
                          std::max(1, tw_.px(std::max(height, 15.0))));
         setFixedSize(size);
-        if (screen) move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+        if (screen)
+            move(screen->availableGeometry().center() -
+                 QPoint(size.width() / 2, size.height() / 2));
         yield();
     }
     endProgram(0);
@@ -118,6 +162,11 @@ void MainForm::Command2_Click() {
 
 void MainForm::Form_Activate() {
     // Column captions come from the field-name table.
+    const QStringList names = state_->results.fieldNames();
+    if (gridModel_)
+        for (int i = 0; i < names.size() && i < gridModel_->columnCount(); ++i)
+            gridModel_->setHeaderData(i, Qt::Horizontal, names[i]);
+    DBGrid1_->viewport()->update();
     Combo1_->setFocus();
 }
 

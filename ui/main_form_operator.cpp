@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "batch/data_names.h"
 #include "batch/program_state.h"
 #include "ui/main_form.h"
 #include "ui/picture_box.h"
@@ -44,7 +45,7 @@ Answer MainForm::message(const QString& text, Buttons buttons, Icon icon,
             return Answer::Cancel;
         default:
             // Closing the box by its close button answers as Esc would.
-            return buttons == Buttons::YesNo ? Answer::No
+            return buttons == Buttons::YesNo         ? Answer::No
                    : buttons == Buttons::YesNoCancel ? Answer::Cancel
                                                      : Answer::Ok;
     }
@@ -65,11 +66,14 @@ std::optional<QString> MainForm::input(const QString& prompt, const QString& tit
 
 QString MainForm::openFile(const OpenFileRequest& request) {
     return clsDialog_.ShowOpen(this, request.title, request.initialDir,
-                               state_->settings.DataExtension);
+                               request.filters.isEmpty()
+                                   ? dataFileFilters(state_->settings.DataExtension)
+                                   : request.filters);
 }
 
 void MainForm::paintWindow(int window, Rgb colour) {
-    drawBox(window, state_->batch.form.FormDirection, QColor(colour.red, colour.green, colour.blue));
+    drawBox(window, state_->batch.form.FormDirection,
+            QColor(colour.red, colour.green, colour.blue));
 }
 
 void MainForm::showDisplay(const QString& displayText) {
@@ -142,7 +146,9 @@ void MainForm::setBusyCursor(bool busy) {
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
-void MainForm::yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void MainForm::yield() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void MainForm::setTimer1Enabled(bool enabled) {
     if (enabled)
@@ -151,6 +157,8 @@ void MainForm::setTimer1Enabled(bool enabled) {
         Timer1_->stop();
 }
 
-qint64 MainForm::nowMs() { return clock_.elapsed(); }
+qint64 MainForm::nowMs() {
+    return clock_.elapsed();
+}
 
 }  // namespace varnel

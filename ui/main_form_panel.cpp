@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "text/number.h"
 #include "batch/program_state.h"
 #include "ui/main_form.h"
 
@@ -111,8 +110,8 @@ void MainForm::buildSettingsPanel() {
     {
         auto* l = new QVBoxLayout(extension);
         l->setContentsMargins(0, 0, 0, 0);
-        QLabel* caption = label(QStringLiteral("Label3"), QStringLiteral("Dosya Uzantısı"),
-                                extension);
+        QLabel* caption =
+            label(QStringLiteral("Label3"), QStringLiteral("Dosya Uzantısı"), extension);
         caption->setAutoFillBackground(false);
         Text1_ = textBox(QStringLiteral("Text1"), 3, extension);
         Text1_->setText(QStringLiteral("dat"));
@@ -134,12 +133,11 @@ void MainForm::buildSettingsPanel() {
     };
     QGroupBox* speed = twoOptions(QStringLiteral("Okuma Sürati"), QStringLiteral("FrameSurat"), 0,
                                   QStringLiteral("38400"), QStringLiteral("19200"), 0);
-    QGroupBox* tray = twoOptions(QStringLiteral("Çift Çıkış Tepsisi"),
-                                 QStringLiteral("FrameTepsi"), 2, QStringLiteral("Var"),
-                                 QStringLiteral("Yok"), 3);
-    QGroupBox* machine = twoOptions(QStringLiteral("Çift Yüzlü Makine"),
-                                    QStringLiteral("FrameMakine"), 4, QStringLiteral("Evet"),
-                                    QStringLiteral("Hayır"), 5);
+    QGroupBox* tray = twoOptions(QStringLiteral("Çift Çıkış Tepsisi"), QStringLiteral("FrameTepsi"),
+                                 2, QStringLiteral("Var"), QStringLiteral("Yok"), 3);
+    QGroupBox* machine =
+        twoOptions(QStringLiteral("Çift Yüzlü Makine"), QStringLiteral("FrameMakine"), 4,
+                   QStringLiteral("Evet"), QStringLiteral("Hayır"), 5);
     framePaper_ = twoOptions(QStringLiteral("Çift Yüzlü Kağıt"), QStringLiteral("FrameKagit"), 6,
                              QStringLiteral("Evet"), QStringLiteral("Hayır"), 7);
 
@@ -163,8 +161,8 @@ void MainForm::buildSettingsPanel() {
         name(Check4_, QStringLiteral("Check4"));
         l->addWidget(Check4_);
         auto* row = new QHBoxLayout;
-        QLabel* caption = label(QStringLiteral("Label15"), QStringLiteral("Pozisyon (mm)"),
-                                printer);
+        QLabel* caption =
+            label(QStringLiteral("Label15"), QStringLiteral("Pozisyon (mm)"), printer);
         caption->setAutoFillBackground(false);
         Text5_ = textBox(QStringLiteral("Text5"), 4, printer);
         row->addWidget(caption);
@@ -182,8 +180,8 @@ void MainForm::buildSettingsPanel() {
     name(feed, QStringLiteral("FrameElle"));
     {
         auto* l = new QHBoxLayout(feed);
-        QLabel* caption = label(QStringLiteral("Label4"),
-                                QStringLiteral("Form Bekleme Süresi (sn)"), feed);
+        QLabel* caption =
+            label(QStringLiteral("Label4"), QStringLiteral("Form Bekleme Süresi (sn)"), feed);
         caption->setAutoFillBackground(false);
         Text2_ = textBox(QStringLiteral("Text2"), 2, feed);
         l->addWidget(caption);
@@ -193,8 +191,7 @@ void MainForm::buildSettingsPanel() {
     name(darkness, QStringLiteral("FrameKoyuluk"));
     {
         auto* l = new QGridLayout(darkness);
-        QLabel* ask = label(QStringLiteral("Label6"), QStringLiteral("Kullanılacak mı?"),
-                            darkness);
+        QLabel* ask = label(QStringLiteral("Label6"), QStringLiteral("Kullanılacak mı?"), darkness);
         ask->setAutoFillBackground(false);
         Check1_ = new QCheckBox(darkness);
         name(Check1_, QStringLiteral("Check1"));
@@ -289,7 +286,9 @@ void MainForm::Check1_Click() {
     Text3_->setEnabled(on);
 }
 
-void MainForm::Check9_Click() { Text10_->setEnabled(Check9_->checkState() != Qt::Unchecked); }
+void MainForm::Check9_Click() {
+    Text10_->setEnabled(Check9_->checkState() != Qt::Unchecked);
+}
 
 void MainForm::Apply_Reader_Type() {
     if (Option2_[9]->isChecked()) {
@@ -324,8 +323,9 @@ void MainForm::Apply_Reader_Type() {
 void MainForm::setCheck(QCheckBox* box, int value) {
     if (value < 0 || value > 2) return;  // a value the check box cannot take
     if (value == 2) box->setTristate(true);
-    box->setCheckState(value == 0 ? Qt::Unchecked : value == 1 ? Qt::Checked
-                                                               : Qt::PartiallyChecked);
+    box->setCheckState(value == 0   ? Qt::Unchecked
+                       : value == 1 ? Qt::Checked
+                                    : Qt::PartiallyChecked);
 }
 
 namespace {
@@ -376,30 +376,18 @@ void MainForm::settingsFromControls(Settings& s) {
                                               : Connection::Usb731;
     s.baud38400 = Option2_[0]->isChecked();
     s.secondTray = !Option2_[3]->isChecked();
-    if (Option2_[5]->isChecked()) {
-        s.duplexMachine = false;
-        Option2_[7]->setChecked(true);
-        s.duplexPaper = false;
-        s.TwoSidedReading = false;
-    } else {
-        s.duplexMachine = true;
-        s.duplexPaper = !Option2_[7]->isChecked();
-        s.TwoSidedReading = Option2_[6]->isChecked();
-    }
+    s.duplexMachine = !Option2_[5]->isChecked();
+    // A one-sided machine reads one-sided paper.
+    if (!s.duplexMachine) Option2_[7]->setChecked(true);
+    s.duplexPaper = !Option2_[7]->isChecked();
     s.extensionText = Text1_->text();
-    s.DataExtension = Text1_->text();
-    s.FeedWaitSeconds = twoDigits(toInt32(textNumber(Text2_->text())));
+    s.FeedWaitSeconds = Text2_->text();
     s.check1 = checkValue(Check1_);
-    s.UpperLimitOn = s.check1;
     s.upperLimitText = Text3_->text();
-    s.UpperLimit = textInt16(Text3_->text());
     s.check2 = checkValue(Check2_);
-    s.StopOnError = s.check2;
     s.check3 = checkValue(Check3_);
     s.check4 = checkValue(Check4_);
-    s.PrinterEnabled = s.check4;
     s.printPositionText = Text5_->text();
-    s.PrintPosition = textInt16(Text5_->text());
     for (std::size_t i = 0; i < 3; ++i) s.check5[i] = checkValue(Check5_[i]);
     s.nanhao = !Option2_[9]->isChecked();
     s.check7 = checkValue(Check7_);

@@ -4,26 +4,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace varnel {
 
-QStringList openFileFilters(const QString& dataExtension) {
-    QStringList list{QStringLiteral("Veri Dosyaları (*.dat)"),
-                     QStringLiteral("Metin Dosyaları (*.txt)"),
-                     QStringLiteral("Tüm Dosyalar (*)")};
-    if (dataExtension != u"dat") list.swapItemsAt(0, 1);
-    return list;
-}
-
 QString OpenDialog::ShowOpen(QWidget* owner, const QString& title, const QString& initDir,
-                             const QString& dataExtension) {
+                             const QStringList& fileTypes) {
     QFileDialog dialog(owner, title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A new data file may be named: only its folder has to exist.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters(openFileFilters(dataExtension));
+    dialog.setNameFilters(fileTypes);
     const QString start = initDir.isEmpty() ? FileName : initDir;
     if (!start.isEmpty()) {
         const QFileInfo info(start);
@@ -39,9 +31,11 @@ QString OpenDialog::ShowOpen(QWidget* owner, const QString& title, const QString
         const QString chosen = dialog.selectedFiles().front().trimmed();
         if (chosen.isEmpty()) return {};
         if (!QFileInfo(chosen).absoluteDir().exists()) {
-            QMessageBox::warning(&dialog, title,
-                                 QStringLiteral("Klasör bulunamadı. Lütfen var olan bir "
-                                                "klasör seçin."));
+            QMessageBox box(QMessageBox::Warning, title,
+                            QStringLiteral("Klasör bulunamadı. Lütfen var olan bir klasör seçin."),
+                            QMessageBox::Ok, &dialog);
+            box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+            box.exec();
             continue;
         }
         FileName = QDir::toNativeSeparators(chosen);

@@ -9,16 +9,12 @@ class QWidget;
 
 namespace varnel {
 
-// The list of file types, first entry preselected: data files first for the extension
-// "dat", text files first for any other.
-QStringList openFileFilters(const QString& dataExtension);
-
 class OpenDialog {
-public:
+  public:
     // The chosen file's full name, or an empty text when the operator cancels. The folder of
-    // the chosen path must exist.
+    // the chosen path must exist. The first file type is preselected.
     QString ShowOpen(QWidget* owner, const QString& title, const QString& initDir,
-                     const QString& dataExtension);
+                     const QStringList& fileTypes);
     QString FileName;  // the last file chosen
 };
 

@@ -9,7 +9,7 @@
 namespace varnel {
 
 class PictureBox : public QWidget {
-public:
+  public:
     explicit PictureBox(QWidget* parent = nullptr);
 
     void setBackColour(const QColor& colour);
@@ -22,11 +22,11 @@ public:
     QColor pointAt(int x, int y) const;
     const QImage& image() const { return image_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QImage image_;
     QColor back_ = Qt::white;
 };
