@@ -5,6 +5,7 @@
 #include "batch/sheet_cycle.h"
 #include "decode/decoders.h"
 #include "device/qt_serial_port.h"
+#include "device/serial_link.h"
 #include "device/serial_protocol.h"
 #include "device/serial_status.h"
 #include "text/number.h"
@@ -13,6 +14,10 @@ namespace varnel {
 namespace {
 
 using namespace serialwire;
+
+SerialLink serialLink(ProgramState& state) {
+    return SerialLink{serialPort(state), state.op, state.settings, state.serial.waitLimitMs};
+}
 
 void closePortAndFiles(ProgramState& state) {
     serialPort(state).close();
@@ -116,10 +121,6 @@ bool cleanStatus(const QString& status, bool duplexMachine, bool duplexPaper) {
 SerialPort& serialPort(ProgramState& state) {
     if (!state.serial.port) state.serial.port = std::make_unique<QtSerialPort>(state.ProgramDir);
     return *state.serial.port;
-}
-
-SerialLink serialLink(ProgramState& state) {
-    return SerialLink{serialPort(state), state.op, state.settings, state.serial.waitLimitMs};
 }
 
 void serialPreparePort(ProgramState& state) {

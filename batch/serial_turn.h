@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "batch/turn_outcome.h"
-#include "device/serial_link.h"
 #include "device/serial_port.h"
+#include "device/serial_waits.h"
 
 namespace varnel {
 
@@ -22,7 +22,6 @@ struct SerialConnection {
 };
 
 SerialPort& serialPort(ProgramState& state);
-SerialLink serialLink(ProgramState& state);
 
 // Batch start, for every reader kind: when the port is closed, its number (1 for "Com1",
 // else 2, 5 for "USB 731"), the line settings of the chosen speed, and open. Failures are
