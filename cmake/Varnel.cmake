@@ -24,6 +24,9 @@ endfunction()
 
 # varnel_test(name SOURCES ... LIBS ...): a GoogleTest executable run by CTest.
 function(varnel_test name)
+  if(NOT VARNEL_BUILD_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
