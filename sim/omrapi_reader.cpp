@@ -89,8 +89,8 @@ std::int32_t OmrapiReader::openDeviceUsb() {
 }
 
 std::int32_t OmrapiReader::reset() {
-    ++resets_;
-    const std::int32_t r = open_ && resets_ > deck_.setup.resetFailures ? kDone : 0;
+    // Only resets of an open device count towards the deck's failures.
+    const std::int32_t r = open_ && ++resets_ > deck_.setup.resetFailures ? kDone : 0;
     if (r == kDone) {
         inHand_.reset();  // a reset clears the paper path
         status_ = 0;
@@ -105,9 +105,8 @@ std::int16_t OmrapiReader::setReadingMethod(std::int16_t method, std::int16_t op
 }
 
 std::int32_t OmrapiReader::setNumberOfColumnsToRead(std::int16_t columns) {
-    ++columnSettings_;
     const std::int32_t r =
-        open_ && columnSettings_ > deck_.setup.columnFailures && columns == 48 ? kDone : 0;
+        open_ && ++columnSettings_ > deck_.setup.columnFailures && columns == 48 ? kDone : 0;
     log(QStringLiteral("OMR_SetNumberOfColumnsToRead %1 => %2").arg(columns).arg(r));
     return r;
 }
