@@ -13,8 +13,12 @@ namespace varnel::sim {
 
 namespace {
 
-QString hex(std::uint32_t v) { return QString::number(v, 16).toUpper(); }
-QString num(long long v) { return QString::number(v); }
+QString hex(std::uint32_t v) {
+    return QString::number(v, 16).toUpper();
+}
+QString num(long long v) {
+    return QString::number(v);
+}
 
 // The simulated hardware answers to these.
 constexpr std::int32_t kOpenFailed = -1;
@@ -66,16 +70,17 @@ std::optional<std::uint32_t> OmrapiReader::omrFault(FaultPhase phase) const {
     const SheetFault& f = deck_.sheets[*inHand_].fault;
     if (feeds_[*inHand_] > f.times) return std::nullopt;
     switch (f.kind) {
-    case FaultKind::OmrStatus:
-        if (f.phase == phase) return f.status;
-        return std::nullopt;
-    case FaultKind::Jam:
-        if (phase == FaultPhase::Feed) return kJamStatus;
-        return std::nullopt;
-    case FaultKind::Silent:
-        if (phase == FaultPhase::Feed) return kTimeOutStatus;
-        return std::nullopt;
-    default: return std::nullopt;  // faults of other readers
+        case FaultKind::OmrStatus:
+            if (f.phase == phase) return f.status;
+            return std::nullopt;
+        case FaultKind::Jam:
+            if (phase == FaultPhase::Feed) return kJamStatus;
+            return std::nullopt;
+        case FaultKind::Silent:
+            if (phase == FaultPhase::Feed) return kTimeOutStatus;
+            return std::nullopt;
+        default:
+            return std::nullopt;  // faults of other readers
     }
 }
 
