@@ -113,12 +113,14 @@ int main(int argc, char** argv) {
         const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
         if (n <= 0) continue;
         const QByteArray answer = reader.take(QByteArray(buffer, static_cast<qsizetype>(n)));
-        if (!answer.isEmpty()) sendPaced(pty.master, answer, varnel::sim::ptyBaud(pty), pace);
+        // The log is up to date before the program hears the answer.
         if (!trayFile.isEmpty() && reader.trays().size() != traysWritten) {
             traysWritten = reader.trays().size();
             varnel::writeTextLines(trayFile, reader.trayLog());
         }
+        if (!answer.isEmpty()) sendPaced(pty.master, answer, varnel::sim::ptyBaud(pty), pace);
     }
+    if (!trayFile.isEmpty()) varnel::writeTextLines(trayFile, reader.trayLog());
     for (const QByteArray& unknown : reader.unknownCommands())
         std::fprintf(stderr, "varnel-sim-serial: unknown command %s\n",
                      unknown.toPercentEncoding().constData());
