@@ -164,8 +164,11 @@ TEST_F(InterruptedExport, IsTakenUpWithoutLosingOrRepeatingALine) {
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
         }
 
-        // Half-way: some rows gone, each of them in the file; the rest still in the tables.
-        const qint64 left = db.recordCount();
+        // Half-way, as the program finds it when started again: some rows gone, each of them
+        // in the file; the rest still in the tables.
+        ResultsDb restarted;
+        ASSERT_EQ(restarted.open(dir.path()), ResultsDb::OpenStatus::Opened);
+        const qint64 left = restarted.recordCount();
         ASSERT_GT(left, 0);
         ASSERT_LT(left, kSheets);
         const int gone = kSheets - static_cast<int>(left);
@@ -176,11 +179,11 @@ TEST_F(InterruptedExport, IsTakenUpWithoutLosingOrRepeatingALine) {
             EXPECT_EQ(now, safe);  // cut back to its safe end at once
         }
 
-        const ExportResult r = db.exportRows(options);
+        const ExportResult r = restarted.exportRows(options);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.lines, left);
         EXPECT_EQ(readAll(path), kept + expectedLines(1, kSheets));
-        EXPECT_EQ(db.recordCount(), 0);
+        EXPECT_EQ(restarted.recordCount(), 0);
     }
 }
 
@@ -189,7 +192,10 @@ TEST_F(InterruptedExport, NextBatchStartKeepsOnlyTheSafeLines) {
     const ExportOptions options{path, QStringLiteral("dat"), 7, false, {}};
     const int status = exportInChild(options, true);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    const int gone = kSheets - static_cast<int>(db.recordCount());
+    ResultsDb restarted;
+    ASSERT_EQ(restarted.open(dir.path()), ResultsDb::OpenStatus::Opened);
+    const int gone = kSheets - static_cast<int>(restarted.recordCount());
+    ASSERT_GT(gone, 0);
 
     ASSERT_TRUE(db.rebuild(makeForm(2)));
     EXPECT_EQ(readAll(path), expectedLines(1, gone));
