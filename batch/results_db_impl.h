@@ -38,7 +38,7 @@ struct ResultsDb::Impl {
     std::vector<int> mainSizes;      // "Alan1".. in "okuma"
     std::vector<int> overflowSizes;  // "Alan255".. in "okumaa"
     int key = 0;
-    int chunkRows = 2000;
+    int chunkRows = 10000;
 
     std::optional<QSqlQuery> insertMain;
     std::optional<QSqlQuery> insertOverflow;
