@@ -1,0 +1,249 @@
+#include "batch/batch_start.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "batch/data_names.h"
+#include "batch/program_state.h"
+#include "batch/sheet_cycle.h"
+#include "device/reader_library.h"
+#include "device/usb_open.h"
+#include "formdef/form_reader.h"
+#include "formdef/form_warnings.h"
+#include "text/textfile.h"
+
+namespace varnel {
+
+namespace {
+
+void setRunningButtons(Operator& op, bool running) {
+    for (Control c : {Control::Command1, Control::Command2, Control::Command3, Control::Command13,
+                      Control::Combo1})
+        op.setEnabled(c, !running);
+    op.setEnabled(Control::Command12, running);
+}
+
+[[noreturn]] void writeFailure(ProgramState& state) {
+    state.op.message(QStringLiteral("Dosya yazma hatası"), Buttons::Ok);
+    throw ProgramEnd{};
+}
+
+// Opens the error file when the second tray is on, and shows or hides its counter.
+void settleErrorFile(ProgramState& state, LineWriter::Mode mode) {
+    const bool on = state.settings.secondTray;
+    if (on && !state.ErrorFile.open(state.batch.ErrorFileName, mode)) writeFailure(state);
+    state.op.setVisible(Control::Label2_2, on);
+    state.op.setVisible(Control::Label2_3, on);
+}
+
+// Rows a batch left in the results tables (a batch that a reader condition ended, or a
+// program that ended at once) go to their own data file before the tables are rebuilt.
+// False when they could not be written: then the batch does not start.
+bool exportLeftovers(ProgramState& state) {
+    ResultsDb& db = state.results;
+    const qint64 rows = db.recordCount();
+    if (rows <= 0) return true;
+    const std::optional<BatchInfo> info = db.batchInfo();
+    if (!info || info->dataFile.trimmed().isEmpty()) {
+        return state.op.message(QStringLiteral("Sonuç tablosunda veri dosyası bilinmeyen ") +
+                                    QString::number(rows) +
+                                    QStringLiteral(" kağıt var.") + u'\r' +
+                                    QStringLiteral("Bu kağıtlar silinsin mi?"),
+                                Buttons::YesNo, Icon::Error) == Answer::Yes;
+    }
+    ExportOptions options;
+    options.dataFile = info->dataFile;
+    options.DataExtension = state.settings.DataExtension;
+    options.AppendAnswer = info->appendAnswer;
+    options.separatorOn = state.settings.separatorOn();
+    options.separator = state.settings.separatorText;
+    const ExportResult result = db.exportRows(options);
+    if (!result.ok) {
+        state.op.message(QStringLiteral("Önceki okumadan kalan ") + QString::number(rows) +
+                             QStringLiteral(" kağıt ") + result.path +
+                             QStringLiteral(" dosyasına yazılamadı.") + u'\r' + result.error,
+                         Buttons::Ok, Icon::Error);
+        return false;
+    }
+    state.op.message(QStringLiteral("Önceki okumadan kalan ") + QString::number(result.lines) +
+                         QStringLiteral(" kağıt ") + result.path +
+                         QStringLiteral(" dosyasına yazıldı."),
+                     Buttons::Ok);
+    return true;
+}
+
+bool openConnection(ProgramState& state) {
+    const Settings& settings = state.settings;
+    if (settings.nanhao) return nanhaoStart(state);
+    if (settings.usb()) {
+        if (!state.omrLoaded) {
+            const LibraryLoad<OmrApi> load = loadOmrApi(state.ProgramDir);
+            if (!load) {
+                state.op.message(load.message, Buttons::Ok, Icon::Error);
+                return false;
+            }
+            state.omr = *load;
+            state.omrLoaded = true;
+        }
+        state.MachineName = Usb_Open(state.op, settings, state.omr);
+        return true;
+    }
+    return serialOpen(state);
+}
+
+bool readForm(ProgramState& state) {
+    const bool sendWindows = !state.settings.nanhao && state.settings.serial();
+    std::optional<FormDefinition> form = readFormDefinition(
+        state.batch.FmtFile, [&state, sendWindows](int, const QString& Win, const QString& Tip) {
+            if (sendWindows) serialSendWindow(state, Win, Tip);
+        });
+    if (!form) {
+        state.op.message(QStringLiteral("Dosya bulunamadı. Lütfen başka dosya ismi girin ya da "
+                                        "yeni form hazırlayınız."),
+                         Buttons::Ok);
+        return false;
+    }
+    // A form the results record or the reader's mark table cannot hold whole is refused
+    // rather than read into a truncated record.
+    QStringList problems;
+    for (const FormWarning& warning : formWarnings(*form)) problems.append(warning.text);
+    if (!problems.isEmpty()) {
+        state.op.message(problems.join(u'\r'), Buttons::Ok, Icon::Error);
+        return false;
+    }
+    state.batch.form = std::move(*form);
+    state.WindowText.reserveWindows(state.batch.form.WindowCount);
+    return true;
+}
+
+void settleDataFile(ProgramState& state) {
+    BatchState& batch = state.batch;
+    if (!QFileInfo::exists(batch.DataFile)) {
+        settleErrorFile(state, LineWriter::Mode::Replace);
+        batch.SheetCount = 0;
+        return;
+    }
+    const std::optional<qint64> lines = countDataLines(batch.DataFile);
+    if (!lines) writeFailure(state);
+    const Answer answer = state.op.message(
+        QStringLiteral("Daha önceden okutulan kağıt sayısı : ") + QString::number(*lines) + u'\r' +
+            QStringLiteral("Bu kağıtlar önceden okutulan kağıtların üzerine eklensin mi?"),
+        Buttons::YesNoCancel, Icon::Error);
+    batch.AppendAnswer = static_cast<int>(answer);
+    if (answer == Answer::Cancel) throw ProgramEnd{};
+    if (answer == Answer::Yes) {
+        batch.SheetCount = *lines;
+        settleErrorFile(state, LineWriter::Mode::Append);
+    } else {
+        settleErrorFile(state, LineWriter::Mode::Replace);
+        batch.SheetCount = 0;
+    }
+}
+
+void askWindowValues(ProgramState& state) {
+    FormDefinition& form = state.batch.form;
+    for (int i = 1; i <= form.WindowCount; ++i) {
+        WindowDef& w = form.window(i);
+        const QChar kind = w.kind();
+        if (kind != u'D' && kind != u'R') continue;
+        state.op.paintWindow(i, kHighlightAsk);
+        const QString typed =
+            state.op.input(valuePrompt(w.FieldName, i), QString(), QString()).value_or(QString());
+        (kind == u'D' ? w.FixedValue : w.CounterValue) = typed;
+    }
+}
+
+// The set-up of a new batch; false when the batch does not start.
+bool setUp(ProgramState& state, const QString& DosyaAdi) {
+    BatchState& batch = state.batch;
+    if (!state.results.usable()) {
+        state.op.message(QStringLiteral("Sonuç veritabanı (okuma.mdb) kullanılamıyor.") + u'\r' +
+                             state.results.lastError(),
+                         Buttons::Ok, Icon::Error);
+        return false;
+    }
+    if (!openConnection(state)) return false;
+    const QString previousDataFile = batch.DataFile;
+    const QString previousErrorFile = batch.ErrorFileName;
+    batch.ErrorFileName = DosyaAdi + QStringLiteral(".hat");
+    batch.DataFile = DosyaAdi + u'.' + state.settings.DataExtension;
+    state.op.setText(Control::Label13, shortDataName(batch.DataFile));
+    if (!readForm(state) || (state.settings.nanhao && !nanhaoWriteScript(state))) {
+        // Refused before the data file was looked at: the exit's export still belongs to the
+        // batch before, and must not empty a file that this batch only named.
+        batch.DataFile = previousDataFile;
+        batch.ErrorFileName = previousErrorFile;
+        return false;
+    }
+    // Before the data file is looked at: the rows left over may belong to it.
+    if (!exportLeftovers(state)) return false;
+    state.ErrorFile.close();
+    settleDataFile(state);
+    state.op.setText(Control::Label2_0, QString::number(batch.SheetCount));
+    state.op.setText(Control::Label2_3, QString::number(batch.ErrorSheetCount));
+    askWindowValues(state);
+    if (!state.results.rebuild(batch.form) ||
+        !state.results.setBatchInfo({batch.DataFile, batch.AppendAnswer})) {
+        state.op.message(QStringLiteral("Sonuç tabloları oluşturulamadı.") + u'\r' +
+                             state.results.lastError(),
+                         Buttons::Ok, Icon::Error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void restoreIdleButtons(ProgramState& state) { setRunningButtons(state.op, false); }
+
+void Command12_Click(ProgramState& state) { state.batch.StopRequested = 1; }
+
+void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaAdi) {
+    BatchState& batch = state.batch;
+    if (!batch.ContinueBatch) {
+        batch.FmtFile = fmt_dosya;
+        if (!setUp(state, DosyaAdi)) {
+            restoreIdleButtons(state);
+            return;
+        }
+    } else if (state.settings.secondTray && !state.ErrorFile.isOpen() &&
+               !batch.ErrorFileName.isEmpty()) {
+        // A reader condition answered No closed the error file; the continued batch's error
+        // sheets still belong in it.
+        if (!state.ErrorFile.open(batch.ErrorFileName, LineWriter::Mode::Append))
+            writeFailure(state);
+    }
+    runSheetCycle(state);
+}
+
+void Command1_Click(ProgramState& state, const QString& formName) {
+    QDir::setCurrent(state.ProgramDir);
+    setRunningButtons(state.op, true);
+    if (state.Command1Caption == u"Devam") {
+        state.batch.ContinueBatch = true;
+        Reader(state, QString(), QString());
+        return;
+    }
+    state.batch.IdlePollLimit =
+        idlePollLimit(state.settings.IdlePollSetting, state.settings.baud38400);
+    const QString fmt = formFilePath(state.ProgramDir, formName);
+    if (fmt.isEmpty()) {
+        state.op.message(QStringLiteral("Dosya bulunamadı. Lütfen başka dosya ismi girin ya da "
+                                        "yeni form hazırlayınız."),
+                         Buttons::Ok);
+        restoreIdleButtons(state);
+        return;
+    }
+    OpenFileRequest request;
+    request.title = QStringLiteral("Dosya Aç");
+    request.filters = dataFileFilters(state.settings.DataExtension);
+    request.pathMustExist = true;
+    const QString chosen = state.op.openFile(request);
+    if (chosen.isEmpty()) {
+        restoreIdleButtons(state);
+        return;
+    }
+    Reader(state, fmt, cutDataName(chosen));
+}
+
+}  // namespace varnel

@@ -1,0 +1,209 @@
+#include "batch/record_check.h"
+
+#include "batch/completion.h"
+#include "batch/display.h"
+#include "batch/imprint.h"
+#include "batch/serial_turn.h"
+#include "text/number.h"
+
+namespace varnel {
+
+namespace {
+
+const QString& saveQuestion() {
+    static const QString text = QStringLiteral("Hatalı kodlanan alanlar var! Kaydedilsin mi?");
+    return text;
+}
+
+// An empty symbol marks nothing (it would otherwise be found in every text).
+bool holds(const QString& text, const QString& symbol) {
+    return !symbol.isEmpty() && text.contains(symbol);
+}
+
+LabelSymbols symbolsOf(const FormDefinition& form) {
+    return {form.MultiMarkSymbol, form.BlankSymbol};
+}
+
+bool sekonic(const ProgramState& state) { return !state.settings.nanhao; }
+
+void note(ProgramState& state, SheetResult result) {
+    ++state.sheetsHandled;
+    if (state.events.sheetDone) state.events.sheetDone(result);
+}
+
+bool ask(ProgramState& state, const QString& question) {
+    return state.op.message(question, Buttons::YesNo) == Answer::Yes;
+}
+
+}  // namespace
+
+void applyFixedValue(ProgramState& state, int i) {
+    const WindowDef& w = state.batch.form.window(i);
+    state.WindowText[i] = fixedValueText(w.FixedValue, w.OutWidth);
+}
+
+void applyCounter(ProgramState& state, int i) {
+    WindowDef& w = state.batch.form.window(i);
+    state.WindowText[i] = counterText(w.CounterValue, w.OutWidth);
+    w.CounterValue = nextCounterValue(w.CounterValue);
+}
+
+void applyLabels(ProgramState& state, int i) {
+    const FormDefinition& form = state.batch.form;
+    const WindowDef& w = form.window(i);
+    if (hasLabels(w.Cozx))
+        state.WindowText[i] = mapLabels(state.WindowText[i], w.Cozx, symbolsOf(form));
+}
+
+void applyLabelsToAll(ProgramState& state) {
+    for (int i = 1; i <= state.batch.form.WindowCount; ++i) applyLabels(state, i);
+}
+
+void applyNanhaoLabelsToAll(ProgramState& state) {
+    const FormDefinition& form = state.batch.form;
+    for (int i = 1; i <= form.WindowCount; ++i) {
+        const WindowDef& w = form.window(i);
+        if (hasLabels(w.Cozx))
+            state.WindowText[i] = mapLabelsNanhao(state.WindowText[i], w.Cozx, symbolsOf(form));
+    }
+}
+
+void correctWindow(ProgramState& state, int i, bool paint) {
+    if (paint) state.op.paintWindow(i, kHighlightError);
+    const QString answer =
+        state.op.input(QStringLiteral("Lütfen yazınız"), QStringLiteral("Okuma"), state.WindowText[i])
+            .value_or(QString());
+    state.WindowText[i] = fixedValueText(answer, state.batch.form.window(i).OutWidth);
+    if (paint) state.op.paintWindow(i, kWindowColour);
+}
+
+namespace {
+
+// The questions and error-sheet hits of window i; false when the operator rejects the sheet.
+bool checkWindow(ProgramState& state, int i) {
+    FormDefinition& form = state.batch.form;
+    const WindowDef& w = form.window(i);
+    const QChar kind = w.kind();
+    const int n = conditionCode(w.FieldCode);
+    QString& T = state.WindowText[i];
+
+    if (kind == u'N') T = binaryWindowText(T);
+    if (kind == u'K' && !holds(T, form.BlankSymbol)) {
+        if (n <= 10 || T == QString(QChar(n))) state.ConditionFlags[static_cast<std::size_t>(n)] = 1;
+    }
+    if ((kind == u'Y' || kind == u'W') && holds(T, form.MultiMarkSymbol)) {
+        if (!ask(state, saveQuestion())) return false;
+        correctWindow(state, i, true);
+    }
+    if (kind == u'B') {
+        const double low = textNumber(w.MinValue), high = textNumber(w.MaxValue);
+        for (double v = textNumber(T); v < low || v > high; v = textNumber(T)) {
+            if (!ask(state, saveQuestion())) return false;
+            correctWindow(state, i, false);
+        }
+    }
+    if (kind == u'W' && holds(T, form.BlankSymbol)) {
+        if (!ask(state, saveQuestion())) return false;
+        correctWindow(state, i, true);
+    }
+    if (kind == u'E' && state.results.usable() && state.results.keyExists(T)) {
+        if (!ask(state, QStringLiteral("Önceden okutulmuştu  -->  ") + T +
+                            QStringLiteral(" ! Kaydedilsin mi?")))
+            return false;
+        correctWindow(state, i, true);
+    }
+    if (state.settings.secondTray) {
+        const bool flag = state.ConditionFlags[static_cast<std::size_t>(n)] != 0;
+        const bool multi = holds(T, form.MultiMarkSymbol), blank = holds(T, form.BlankSymbol);
+        int hits = 0;
+        if ((kind == u'U' || kind == u'Q' || kind == u'Z') && multi) ++hits;
+        if (kind == u'U' && blank) ++hits;
+        if (kind == u'V' && flag) hits += int(blank) + int(multi);
+        if (kind == u'S' && flag && multi) ++hits;
+        for (int h = 0; h < hits; ++h) {
+            state.SheetOk = false;
+            state.ErrorWindows += u' ' + QString::number(i);
+        }
+    }
+    return true;
+}
+
+void ejectUsb(ProgramState& state, std::int16_t tray) {
+    if (state.omrLoaded && state.omr.OMR_EjectSheet) state.omr.OMR_EjectSheet(tray);
+}
+
+// The accepted sheet's output; false when the barcode rejects it or its row could not be kept.
+bool outputAccepted(ProgramState& state) {
+    const Settings& settings = state.settings;
+    if (settings.barcode() && sekonic(state) && settings.serial() && !serialBarcode(state))
+        return false;
+    const FormDefinition& form = state.batch.form;
+    state.DisplayText = displayText(form, state.WindowText);
+    const qint64 sira = state.batch.SheetCount + 1;
+    // The row is on disk before the sheet goes to the accepted tray; a sheet whose row
+    // cannot be kept is put aside instead of being counted as read.
+    if (!state.results.addRecord(state.WindowText.first(form.WindowCount), sira)) {
+        state.op.message(QStringLiteral("Kağıt kaydedilemedi, ikinci çıkış tepsisine ayrıldı.") +
+                             u'\r' + state.results.lastError(),
+                         Buttons::Ok, Icon::Error);
+        if (sekonic(state) && settings.usb()) ejectUsb(state, 2);
+        return false;
+    }
+    state.batch.SheetCount = sira;
+    state.op.setText(Control::Label2_0, QString::number(sira));
+    state.op.showDisplay(panelText(state.DisplayText));
+    if (sekonic(state) && !settings.sr410()) {
+        if (settings.usb()) {
+            ejectUsb(state, 1);
+            if (state.omrLoaded && state.omr.OMR_GetStatus) state.omr.OMR_GetStatus();
+        } else {
+            serialEject(state, true);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+SheetResult checkAndOutput(ProgramState& state) {
+    state.SheetOk = true;
+    state.ErrorWindows.clear();
+    state.ConditionFlags.fill(0);
+    for (int i = 1; i <= state.batch.form.WindowCount; ++i) {
+        if (!checkWindow(state, i)) {
+            note(state, SheetResult::Rejected);
+            return SheetResult::Rejected;
+        }
+    }
+    if (state.settings.usb()) imprintSheet(state);
+    if (!state.SheetOk) {
+        errorSheetOutput(state);
+        return SheetResult::Error;
+    }
+    const SheetResult result = outputAccepted(state) ? SheetResult::Accepted : SheetResult::Rejected;
+    note(state, result);
+    return result;
+}
+
+void errorSheetOutput(ProgramState& state) {
+    const FormDefinition& form = state.batch.form;
+    QString ErrorLine;
+    for (int i = 1; i <= form.WindowCount; ++i)
+        if (form.window(i).kind() != u'Q') ErrorLine += state.WindowText.at(i);
+    if (state.ErrorFile.isOpen()) {
+        state.ErrorFile.writeLine(ErrorLine);
+        state.ErrorFile.flush();
+    }
+    ++state.batch.ErrorSheetCount;
+    state.op.setText(Control::Label2_3, QString::number(state.batch.ErrorSheetCount));
+    if (sekonic(state)) {
+        if (state.settings.usb()) ejectUsb(state, 2);
+        else if (!state.settings.sr410()) serialEject(state, false);
+    }
+    if (state.settings.StopOnError == 1 && !state.ErrorWindows.isEmpty())
+        state.op.message(state.ErrorWindows + QStringLiteral(" nolu pencere(ler)de hata var!"),
+                         Buttons::Ok);
+    note(state, SheetResult::Error);
+}
+
+}  // namespace varnel
