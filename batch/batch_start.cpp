@@ -46,8 +46,7 @@ bool exportLeftovers(ProgramState& state) {
     const std::optional<BatchInfo> info = db.batchInfo();
     if (!info || info->dataFile.trimmed().isEmpty()) {
         return state.op.message(QStringLiteral("Sonuç tablosunda veri dosyası bilinmeyen ") +
-                                    QString::number(rows) +
-                                    QStringLiteral(" kağıt var.") + u'\r' +
+                                    QString::number(rows) + QStringLiteral(" kağıt var.") + u'\r' +
                                     QStringLiteral("Bu kağıtlar silinsin mi?"),
                                 Buttons::YesNo, Icon::Error) == Answer::Yes;
     }
@@ -180,9 +179,9 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
     askWindowValues(state);
     if (!state.results.rebuild(batch.form) ||
         !state.results.setBatchInfo({batch.DataFile, batch.AppendAnswer})) {
-        state.op.message(QStringLiteral("Sonuç tabloları oluşturulamadı.") + u'\r' +
-                             state.results.lastError(),
-                         Buttons::Ok, Icon::Error);
+        state.op.message(
+            QStringLiteral("Sonuç tabloları oluşturulamadı.") + u'\r' + state.results.lastError(),
+            Buttons::Ok, Icon::Error);
         return false;
     }
     return true;
@@ -190,9 +189,13 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
 
 }  // namespace
 
-void restoreIdleButtons(ProgramState& state) { setRunningButtons(state.op, false); }
+void restoreIdleButtons(ProgramState& state) {
+    setRunningButtons(state.op, false);
+}
 
-void Command12_Click(ProgramState& state) { state.batch.StopRequested = 1; }
+void Command12_Click(ProgramState& state) {
+    state.batch.StopRequested = 1;
+}
 
 void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaAdi) {
     BatchState& batch = state.batch;
