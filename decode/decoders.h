@@ -17,6 +17,10 @@ struct DecodeOptions {
     int UpperLimit = 0;
 };
 
+// No window text grows beyond this many characters, however large its window: a real window
+// (at most 48 x 155 cells) stays far below it.
+inline constexpr qsizetype kMaxWindowText = 65536;
+
 // Mark-table decoders. Window cell (x, y) is table cell (position y - 1, line x - 1).
 QString USB_Ts_Coz(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
                    int t, const QString& Cozx, const QString& YonuX, int Araligi);

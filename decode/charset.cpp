@@ -1,0 +1,19 @@
+#include "decode/charset.h"
+
+#include <algorithm>
+
+#include "formdef/form.h"
+
+namespace varnel {
+
+QString prepareSet(const QString& Cozx, DefaultSet blankSet, bool reverse) {
+    QString set = Cozx;
+    if (Cozx == u" ")
+        set = blankSet == DefaultSet::Letters ? letterList() : QStringLiteral("ABCDE");
+    else if (isLabelList(Cozx))
+        set = letterList();
+    if (reverse) std::reverse(set.begin(), set.end());
+    return set;
+}
+
+}  // namespace varnel

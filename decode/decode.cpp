@@ -1,2 +1,0 @@
-// The decode room; its code lives beside this file.
-namespace varnel {}
