@@ -32,6 +32,10 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     op.setSink(line);
     op.setOpenFileAnswer(options.dataFile);
     ProgramState state(op);
+    if (options.omrApi) {
+        state.omr = *options.omrApi;
+        state.omrLoaded = true;
+    }
     op.setTicks(&state.ticks);
     op.setStopAfter(options.stopAfter, [&state] { Command12_Click(state); });
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "device/omrapi.h"
+
 namespace varnel {
 
 struct RunnerOptions {
@@ -16,6 +18,8 @@ struct RunnerOptions {
     QStringList answers;
     int stopAfter = 0;               // press "&Dur" during this turn; 0 never
     bool continueAfterStop = false;  // press "Devam" once more before the exit
+    // A routine table used in place of loading OMRAPI (tests and benchmarks).
+    std::optional<OmrApi> omrApi;
 };
 
 inline constexpr int kRunExited = 0;
