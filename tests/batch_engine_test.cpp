@@ -123,3 +123,22 @@ TEST_F(Engine, PlainExamReadsEverySheetUntilTheTrayIsEmpty) {
     EXPECT_EQ(r.transcript.last(), u"exit"_qs);
     for (const QString& l : r.transcript) std::printf("%s\n", l.toUtf8().constData());
 }
+
+TEST_F(Engine, DISABLED_Timing) {
+    form(kExamForm);
+    for (int k = 0; k < 200; ++k) reader.tray.push_back(examSheet(u"s"_qs, u"123"_qs, u"ABCDE"_qs));
+    const Outcome r = run();
+    EXPECT_EQ(r.status, kRunExited);
+}
+
+TEST_F(Engine, DISABLED_Probe) {
+    form({u"40=48=5=D==="_qs, u"01=01=01=03=x=Y=Evet~Hayır~Boş~=Y1=L="_qs, u"02=02=01=03=x=Y=ABC=Y2=M="_qs,
+          u"03=03=01=01=x=K=X=K5=C="_qs, u"04=05=01=03=x=D=ABC=U1=D="_qs});
+    FakeSheet s;
+    s.name = u"p"_qs;
+    s.front = {{2, 1}, {1, 2}, {3, 2}, {1, 3}, {1, 4}};
+    reader.tray = {s};
+    const Outcome r = run({u"Yes"_qs, u"text:Q"_qs});
+    for (const QString& l : r.transcript) std::printf("%s\n", l.toUtf8().constData());
+    std::printf("[%s]\n", r.data.toHex(' ').constData());
+}

@@ -20,8 +20,8 @@ struct FakeSheet {
     std::vector<std::pair<int, int>> front;  // marked (position, line), both from 1
     std::vector<std::pair<int, int>> back;
     std::optional<int> linesRead;  // empty: the count asked for
-    std::int32_t feedStatus = 0;   // reported after the feed, once
-    std::int32_t marksStatus = 0;  // reported after the front side's marks, once
+    std::int32_t feedStatus = 0;   // reported after the feed
+    std::int32_t marksStatus = 0;  // reported after the front side's marks
 };
 
 class FakeOmr {
@@ -75,13 +75,11 @@ class FakeOmr {
   private:
     QString name() const { return sheet_ ? sheet_->name : QStringLiteral("-"); }
 
+    // Every feed takes the next sheet: one the program never ejected is logged as left.
     std::int32_t feed() {
         ++feeds;
-        if (sheet_) {  // a sheet fed again without an eject stays where it is
-            pending_ = sheet_->feedStatus;
-            sheet_->feedStatus = 0;
-            return 0;
-        }
+        if (sheet_) log.append(sheet_->name + QStringLiteral(" left"));
+        sheet_.reset();
         if (tray.empty()) {
             pending_ = kTrayEmpty;
             return 0;
@@ -89,7 +87,6 @@ class FakeOmr {
         sheet_ = tray.front();
         tray.pop_front();
         pending_ = sheet_->feedStatus;
-        sheet_->feedStatus = 0;
         return 0;
     }
     std::int32_t status() {
@@ -105,7 +102,6 @@ class FakeOmr {
         if (side == 0) {
             if (sheet_->linesRead) info->LinesRead = *sheet_->linesRead;
             pending_ = sheet_->marksStatus;
-            sheet_->marksStatus = 0;
         }
         return 0;
     }
