@@ -8,7 +8,7 @@ function(varnel_target target)
   target_compile_options(${target} PRIVATE ${VARNEL_WARNINGS})
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_KEYWORDS)
   if(VARNEL_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
@@ -24,12 +24,21 @@ endfunction()
 
 # varnel_test(name SOURCES ... LIBS ...): a GoogleTest executable run by CTest.
 function(varnel_test name)
+  if(NOT VARNEL_BUILD_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
       VARNEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VARNEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The simulated reader libraries, for tests that load them through the real loader.
+  foreach(sim_lib IN ITEMS varnel_sim_omrapi varnel_sim_omrapi_partial)
+    string(TOUPPER ${sim_lib} sim_define)
+    target_compile_definitions(${name} PRIVATE
+        $<$<TARGET_EXISTS:${sim_lib}>:${sim_define}="$<TARGET_FILE:${sim_lib}>">)
+  endforeach()
   varnel_target(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

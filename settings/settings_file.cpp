@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <QFile>
 #include <cmath>
 #include <optional>
 
@@ -173,7 +174,18 @@ bool writeSettingsFile(const QString& programDir, Settings& settings) {
 
 bool appendFormName(const QString& programDir, const QString& formName) {
     if (formName.isEmpty()) return true;
-    LineWriter writer(folderEntry(programDir, settingsFileName()), LineWriter::Mode::Append);
+    const QString path = folderEntry(programDir, settingsFileName());
+    // A file edited by hand may lack its last line end; the name must not join that line.
+    bool openLine = false;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.seek(file.size() - 1)) {
+            char last = 0;
+            openLine = file.getChar(&last) && last != '\n' && last != '\r';
+        }
+    }
+    LineWriter writer(path, LineWriter::Mode::Append);
+    if (openLine) writer.writeLine(u"");
     writer.writeLine(formName);
     return writer.close();
 }

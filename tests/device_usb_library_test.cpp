@@ -31,3 +31,24 @@ TEST(ReaderLibrary, BrokenFileBesideTheProgramIsReported) {
         << omr.message.toStdString();
     EXPECT_TRUE(omr.message.endsWith(omrApiFileName().toUpper()));
 }
+
+#include "support/sim_folder.h"
+
+TEST(ReaderLibrary, LoadsEveryRoutineOfTheSimulatedReader) {
+    varnel::testing::SimFolder folder(VARNEL_SIM_OMRAPI, omrApiFileName());
+    const auto omr = loadOmrApi(folder.path());
+    ASSERT_TRUE(omr) << omr.message.toStdString();
+    EXPECT_TRUE(omr.message.isEmpty());
+    EXPECT_EQ(omr.path, folder.filePath(omrApiFileName()));
+    EXPECT_NE(omr->OMR_SetPrintOrder, nullptr);
+    EXPECT_EQ(omr->OMR_OpenDeviceUSB(), 0);
+}
+
+TEST(ReaderLibrary, MissingRoutineRefusesTheWholeLibrary) {
+    varnel::testing::SimFolder folder(VARNEL_SIM_OMRAPI_PARTIAL, omrApiFileName());
+    const auto omr = loadOmrApi(folder.path());
+    EXPECT_FALSE(omr);
+    EXPECT_EQ(omr.message, QStringLiteral("OMRAPI kütüphanesinde OMR_EjectSheet fonksiyonu "
+                                          "bulunamadı: ") +
+                               folder.filePath(omrApiFileName()));
+}

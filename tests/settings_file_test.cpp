@@ -306,6 +306,19 @@ TEST(SettingsFile, AppendedFormNamesFollowLine25AndAreNotRead) {
     EXPECT_TRUE(bytesOf(dir.filePath(settingsFileName())).endsWith(";\r\nSINAV\r\nANKET\r\n"));
 }
 
+TEST(SettingsFile, AnAppendedNameDoesNotJoinALastLineWithoutLineEnd) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(settingsFileName());
+    QStringList lines = fileWith({{25, u";"}});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toCp1254(lines.join(u"\r\n")));  // no line end after line 25
+    f.close();
+    ASSERT_TRUE(appendFormName(dir.path(), QStringLiteral("SINAV")));
+    EXPECT_EQ(readSettingsFile(dir.path()).separatorText, u";");
+    EXPECT_TRUE(bytesOf(path).endsWith("\r\n;\r\nSINAV\r\n"));
+}
+
 TEST(SettingsFile, FoundAndRewrittenWhateverItsCase) {
     QTemporaryDir dir;
     const QString upper = dir.filePath(QStringLiteral("SEKONIC.INI"));

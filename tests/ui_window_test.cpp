@@ -1,0 +1,504 @@
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include "batch/program_state.h"
+#include "tests/ui_driver.h"
+#include "text/textfile.h"
+#include "ui/main_form.h"
+#include "ui/picture_box.h"
+
+using namespace varnel;
+using namespace varnel::testing;
+
+namespace {
+
+struct Window {
+    QTemporaryDir dir;
+    std::unique_ptr<MainForm> form;
+    int endCode = -1;
+
+    explicit Window(const std::function<void(const QString&)>& prepare = {}) {
+        app();
+        if (prepare) prepare(dir.path());
+        form = std::make_unique<MainForm>(dir.path());
+        form->onEnd = [this](int code) { endCode = code; };
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    QAbstractButton* b(const char16_t* name) const {
+        QAbstractButton* button = form->button(QString::fromUtf16(name));
+        EXPECT_NE(button, nullptr) << QString::fromUtf16(name).toStdString();
+        return button;
+    }
+    QWidget* c(const char16_t* name) const {
+        QWidget* w = form->control(QString::fromUtf16(name));
+        EXPECT_NE(w, nullptr) << QString::fromUtf16(name).toStdString();
+        return w;
+    }
+    bool on(const char16_t* name) const { return c(name)->isEnabled(); }
+    bool checked(const char16_t* name) const { return b(name)->isChecked(); }
+};
+
+}  // namespace
+
+TEST(MainWindow, ShowsEveryCaptionOfTheProgram) {
+    Window w;
+    EXPECT_EQ(w.form->windowTitle(), u"Varnel USB Sürüm 5.09"_qs);
+    EXPECT_EQ(w.form->size(), QSize(1018, 619));  // 15270 x 9285 twips at 96 dpi
+    struct Case {
+        const char16_t* name;
+        const char16_t* caption;
+        bool visible;
+    } cases[] = {
+        {u"Label5", u"Form Dosyası ", true},
+        {u"Label8", u"Veri Dosyası ", true},
+        {u"Label14", u"Makine Adı", true},
+        {u"Label2_1", u"Kağıt Sayısı", true},
+        {u"Label2_0", u"0", true},
+        {u"Label2_2", u"Hatalı Sayısı", false},
+        {u"Label2_3", u"0", false},
+        {u"Label2_4", u"Telefonlar :", true},
+        {u"Command6", u"Besle", true},
+        {u"Command5", u"Formlar", true},
+        {u"Command13", u"&Sil", true},
+        {u"Command12", u"&Dur", true},
+        {u"Command1", u"&Oku", true},
+        {u"Command3", u"&Ayarlar", true},
+        {u"Command2", u"Çı&kış", true},
+        {u"Command9", u"K&omut", false},
+        {u"Command8", u"Command8", false},
+        {u"Check6", u"Kullanılsın", false},
+        {u"Option1_0", u"Com1", false},
+        {u"Option1_3", u"USB 731", false},
+        {u"Option2_0", u"38400", false},
+        {u"Option2_1", u"19200", false},
+        {u"Option2_2", u"Var", false},
+        {u"Option2_3", u"Yok", false},
+        {u"Option2_4", u"Evet", false},
+        {u"Option2_5", u"Hayır", false},
+        {u"Option2_6", u"Evet", false},
+        {u"Option2_7", u"Hayır", false},
+        {u"Option2_8", u"Nanhao", false},
+        {u"Option2_9", u"Sekonic", false},
+        {u"Check7", u"SR-410", false},
+        {u"Check9", u"Kullanılsın", false},
+        {u"Check2", u"Dursun", false},
+        {u"Check3", u"Var", false},
+        {u"Check4", u"Kullanılsın", false},
+        {u"Check5_0", u"Sıra No", false},
+        {u"Check5_1", u"Okundu", false},
+        {u"Check5_2", u"Tarih && Saat", false},
+        {u"Label15", u"Pozisyon (mm)", false},
+        {u"Label3", u"Dosya Uzantısı", false},
+        {u"Label4", u"Form Bekleme Süresi (sn)", false},
+        {u"Label6", u"Kullanılacak mı?", false},
+        {u"Label7", u"Üst Sınır", false},
+        {u"Command4_3", u"&Tamam", false},
+    };
+    for (const Case& c : cases) {
+        QWidget* widget = w.c(c.name);
+        if (!widget) continue;
+        QString caption;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
+        if (auto* label = qobject_cast<QLabel*>(widget)) caption = label->text();
+        EXPECT_EQ(caption, QString::fromUtf16(c.caption))
+            << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(widget->isVisible(), c.visible) << QString::fromUtf16(c.name).toStdString();
+    }
+    EXPECT_EQ(w.form->SSTab1()->tabText(0), u"Genel"_qs);
+    QStringList frames;
+    for (QGroupBox* g : w.form->SSTab1()->findChildren<QGroupBox*>()) frames.append(g->title());
+    for (const char16_t* title :
+         {u"Bağlantı Noktası", u"Optik Okuyucu Seçimi", u"SR 410", u"Ayırma", u"Okuma Sürati",
+          u"Çift Çıkış Tepsisi", u"Çift Yüzlü Makine", u"Çift Yüzlü Kağıt", u"Hata Durumunda",
+          u"Barkod", u"Printer", u"Elle Besleme Optik Okuyucu", u"Koyuluk Ayarı"})
+        EXPECT_TRUE(frames.contains(QString::fromUtf16(title)))
+            << QString::fromUtf16(title).toStdString();
+}
+
+TEST(MainWindow, EnablingFollowsThePanel) {
+    Window w;
+    const char16_t* controls[] = {u"Command1", u"Command2",  u"Command3", u"Command13",
+                                  u"Command5", u"Command12", u"Command6", u"Combo1"};
+    struct Step {
+        const char* state;
+        std::function<void(Window&)> act;
+        bool expected[8];
+    } steps[] = {
+        {"start", [](Window&) {}, {true, true, true, true, true, false, true, true}},
+        {"panel open",
+         [](Window& x) { x.b(u"Command3")->click(); },
+         {false, false, false, false, false, false, true, false}},
+        {"after Tamam",
+         [](Window& x) { x.b(u"Command4_3")->click(); },
+         {true, true, true, true, true, false, true, true}},
+    };
+    for (const Step& s : steps) {
+        s.act(w);
+        for (std::size_t i = 0; i < 8; ++i)
+            EXPECT_EQ(w.on(controls[i]), s.expected[i])
+                << s.state << " " << QString::fromUtf16(controls[i]).toStdString();
+    }
+}
+
+TEST(MainWindow, PanelOpensInPlaceWithTamamAsDefaultButton) {
+    Window w;
+    EXPECT_FALSE(w.form->SSTab1()->isVisible());
+    EXPECT_EQ(w.form->defaultButton(), w.b(u"Command1"));
+    w.b(u"Command3")->click();
+    EXPECT_TRUE(w.form->SSTab1()->isVisible());
+    EXPECT_EQ(w.form->SSTab1()->pos(), QPoint(16, 192));  // 240, 2880 twips
+    EXPECT_EQ(w.form->defaultButton(), w.b(u"Command4_3"));
+    w.b(u"Command4_3")->click();
+    EXPECT_FALSE(w.form->SSTab1()->isVisible());
+}
+
+TEST(MainWindow, OptionRules) {
+    // Each case starts from a fresh window (design-time selections) and clicks in order.
+    struct Case {
+        const char* what;
+        std::vector<const char16_t*> clicks;
+        std::vector<std::pair<const char16_t*, bool>> enabled;
+        std::vector<std::pair<const char16_t*, bool>> checkedAfter;
+    } cases[] = {
+        {"one-sided machine disables the paper",
+         {u"Option2_4", u"Option2_5"},
+         {{u"FrameKagit", false}, {u"Option2_6", false}, {u"Option2_7", false}},
+         {}},
+        {"two-sided machine enables paper and error frame",
+         {u"Option2_5", u"Option2_4"},
+         {{u"FrameKagit", true}, {u"Option2_6", true}, {u"Option2_7", true}, {u"FrameHata", true}},
+         {}},
+        {"Nanhao selects USB and disables the serial ports",
+         {u"Option2_8"},
+         {{u"Option1_0", false},
+          {u"Option1_1", false},
+          {u"Option1_3", false},
+          {u"Option1_2", true},
+          {u"FrameSR410", false},
+          {u"Check7", false}},
+         {{u"Option1_2", true}}},
+        {"with Nanhao a click on Com1 selects USB at once",
+         {u"Option2_8", u"Option1_0"},
+         {},
+         {{u"Option1_2", true}, {u"Option1_0", false}}},
+        {"Sekonic again enables the ports; the paper follows the machine",
+         {u"Option2_8", u"Option2_9"},
+         {{u"Option1_0", true},
+          {u"Option1_1", true},
+          {u"Option1_3", true},
+          {u"FrameSR410", true},
+          {u"Check7", true},
+          {u"Option2_6", false}},
+         {{u"Option1_2", true}}},
+        {"Sekonic with a two-sided machine enables the paper",
+         {u"Option2_4", u"Option2_5", u"Option2_4", u"Option2_9"},
+         {{u"Option2_6", true}, {u"FrameHata", true}},
+         {}},
+        {"Com2 with Sekonic stays", {u"Option1_1"}, {}, {{u"Option1_1", true}}},
+        {"upper limit follows Check1", {u"Check1"}, {{u"Label7", true}, {u"Text3", true}}, {}},
+        {"upper limit off again",
+         {u"Check1", u"Check1"},
+         {{u"Label7", false}, {u"Text3", false}},
+         {}},
+        {"separator box follows Check9", {u"Check9"}, {{u"Text10", true}}, {}},
+    };
+    for (const Case& c : cases) {
+        Window w;
+        w.b(u"Command3")->click();
+        for (const char16_t* name : c.clicks) w.b(name)->click();
+        for (const auto& [name, on] : c.enabled)
+            EXPECT_EQ(w.c(name)->isEnabled(), on)
+                << c.what << ": " << QString::fromUtf16(name).toStdString();
+        for (const auto& [name, on] : c.checkedAfter)
+            EXPECT_EQ(w.checked(name), on)
+                << c.what << ": " << QString::fromUtf16(name).toStdString();
+    }
+}
+
+TEST(MainWindow, OpeningThePanelAppliesTheCheckBoxRules) {
+    Window w;
+    w.c(u"Label7")->setEnabled(true);
+    w.c(u"Text3")->setEnabled(true);
+    w.c(u"Text10")->setEnabled(true);
+    w.b(u"Command3")->click();
+    EXPECT_FALSE(w.on(u"Label7"));
+    EXPECT_FALSE(w.on(u"Text3"));
+    EXPECT_FALSE(w.on(u"Text10"));
+}
+
+TEST(MainWindow, ThemeColourTellsTheReaderFamilies) {
+    Window w;
+    EXPECT_EQ(w.form->themeColour(), QColor(192, 192, 255));
+    EXPECT_EQ(w.form->ReaderKind(), u"Sekonic"_qs);
+    EXPECT_EQ(w.form->palette().color(QPalette::Window), QColor(192, 192, 255));
+    EXPECT_EQ(w.form->DBGrid1()->palette().color(QPalette::Base), QColor(0, 255, 255));
+    w.b(u"Command3")->click();
+    w.b(u"Option2_8")->click();
+    w.b(u"Command4_3")->click();
+    EXPECT_EQ(w.form->ReaderKind(), u"Nanhao"_qs);
+    EXPECT_EQ(w.form->themeColour(), QColor(255, 192, 128));
+    EXPECT_EQ(w.c(u"Label5")->palette().color(QPalette::Window), QColor(255, 192, 128));
+    EXPECT_EQ(qobject_cast<QLabel*>(w.c(u"Label12"))->text(), u"Nanhao"_qs);
+    w.b(u"Command3")->click();
+    w.b(u"Option2_9")->click();
+    w.b(u"Command4_3")->click();
+    EXPECT_EQ(qobject_cast<QLabel*>(w.c(u"Label12"))->text(), QString());
+    EXPECT_EQ(w.form->themeColour(), QColor(192, 192, 255));
+}
+
+TEST(MainWindow, TamamMakesTheVariablesFollowTheControls) {
+    Window w;
+    w.b(u"Command3")->click();
+    w.b(u"Option2_4")->click();
+    w.b(u"Option2_6")->click();
+    w.b(u"Option2_5")->click();  // back to one-sided: the paper goes to "Hayır"
+    qobject_cast<QLineEdit*>(w.c(u"Text2"))->setText(u"5"_qs);
+    qobject_cast<QLineEdit*>(w.c(u"Text1"))->setText(u"txt"_qs);
+    w.b(u"Command4_3")->click();
+    EXPECT_TRUE(w.checked(u"Option2_7"));
+    EXPECT_FALSE(w.form->settings().duplexPaper);
+    EXPECT_FALSE(w.form->settings().TwoSidedReading);
+    EXPECT_EQ(w.form->settings().FeedWaitSeconds, u"05"_qs);
+    EXPECT_EQ(w.form->settings().DataExtension, u"txt"_qs);
+}
+
+TEST(MainWindow, TypingIsLimitedButLongerSettingsShowWhole) {
+    Window w;
+    auto* text1 = qobject_cast<QLineEdit*>(w.c(u"Text1"));
+    w.b(u"Command3")->click();
+    text1->setFocus();
+    text1->selectAll();
+    for (QChar ch : u"abcd"_qs) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(text1, &press);
+    }
+    EXPECT_EQ(text1->text(), u"abc"_qs);
+    text1->setText(u"abcd"_qs);
+    EXPECT_EQ(text1->text(), u"abcd"_qs);
+}
+
+TEST(MainWindow, ClosingIsRefused) {
+    Window w;
+    DialogHand hand;
+    hand.answer(u"Tamam"_qs);
+    w.form->close();
+    ASSERT_EQ(hand.seen().size(), 1u);
+    EXPECT_EQ(hand.seen()[0].text, u"Çıkış düğmesini kullanın lütfen"_qs);
+    EXPECT_EQ(hand.seen()[0].buttons, QStringList{u"Tamam"_qs});
+    EXPECT_TRUE(w.form->isVisible());
+    EXPECT_EQ(w.endCode, -1);
+}
+
+TEST(MainWindow, FormlarStartsDizgenOrSaysItIsMissing){{Window w;
+DialogHand hand;
+hand.answer(u"Tamam"_qs);
+w.b(u"Command5")->click();
+ASSERT_EQ(hand.seen().size(), 1u);
+EXPECT_EQ(hand.seen()[0].text, u"Dizgen Programı bulunamadı."_qs);
+}
+#ifndef _WIN32
+{
+    Window w([](const QString& dir) {
+        // Found whatever the case of its name, and started in the program folder.
+        const QString script = dir + u"/DIZGEN"_qs;
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntouch started\n");
+        file.close();
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    DialogHand hand;
+    w.b(u"Command5")->click();
+    for (int i = 0; i < 400 && !QFile::exists(w.dir.filePath(u"started"_qs)); ++i)
+        QThread::msleep(10);
+    EXPECT_TRUE(QFile::exists(w.dir.filePath(u"started"_qs)));
+    EXPECT_TRUE(hand.seen().empty());
+}
+#endif
+}
+
+TEST(MainWindow, CtrlFourInTheFormListTurnsOnTheRawReply) {
+    Window w;
+    QWidget* edit = w.form->Combo1()->lineEdit();
+    QKeyEvent plain(QEvent::KeyRelease, Qt::Key_4, Qt::NoModifier, u"4"_qs);
+    QCoreApplication::sendEvent(edit, &plain);
+    EXPECT_FALSE(w.form->state().ShowRawReply);
+    QKeyEvent ctrl(QEvent::KeyRelease, Qt::Key_4, Qt::ControlModifier);
+    QCoreApplication::sendEvent(edit, &ctrl);
+    EXPECT_TRUE(w.form->state().ShowRawReply);
+}
+
+TEST(MainWindow, DurAsksTheBatchToStop) {
+    Window w;
+    w.b(u"Command12")->setEnabled(true);
+    w.b(u"Command12")->click();
+    EXPECT_EQ(w.form->state().batch.StopRequested, 1);
+}
+
+TEST(MainWindow, TimersAdvanceTheTickCount) {
+    Window w;
+    EXPECT_FALSE(w.form->Timer1()->isActive());
+    EXPECT_EQ(w.form->Timer1()->interval(), 1000);
+    w.form->setTimer1Enabled(true);
+    EXPECT_TRUE(w.form->Timer1()->isActive());
+    const int before = w.form->state().ticks.TickCount;
+    w.form->Timer2()->setInterval(1);
+    QElapsedTimer t;
+    t.start();
+    while (w.form->state().ticks.TickCount == before && t.elapsed() < 2000) w.form->yield();
+    EXPECT_NE(w.form->state().ticks.TickCount, before);
+}
+
+TEST(MainWindow, DialogsOfTheOperatorSeam) {
+    Window w;
+    DialogHand hand;
+    hand.answer({u"&Evet"_qs, u"&Hayır"_qs, u"Tamam"_qs, u"42"_qs, std::nullopt});
+    EXPECT_EQ(w.form->message(u"Devam?"_qs, Buttons::YesNo, Icon::Error, std::nullopt),
+              Answer::Yes);
+    EXPECT_EQ(w.form->message(u"Tekrar?"_qs, Buttons::YesNo, Icon::None, QString()), Answer::No);
+    EXPECT_EQ(w.form->message(u"Bilgi"_qs, Buttons::Ok, Icon::None, u"Başlık"_qs), Answer::Ok);
+    EXPECT_EQ(w.form->input(u"Sınıf"_qs, u"Sabit"_qs, u"1"_qs), std::optional<QString>(u"42"_qs));
+    EXPECT_EQ(w.form->input(u"Sınıf"_qs, u"Sabit"_qs, u"1"_qs), std::nullopt);
+    ASSERT_EQ(hand.seen().size(), 5u);
+    EXPECT_EQ(hand.seen()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(hand.seen()[0].title, u"Varnel"_qs);
+    EXPECT_EQ(hand.seen()[0].buttons.size(), 2);
+    EXPECT_EQ(hand.seen()[1].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(hand.seen()[1].title, QString());
+    EXPECT_EQ(hand.seen()[2].title, u"Başlık"_qs);
+    EXPECT_EQ(hand.seen()[3].title, u"Sabit"_qs);
+    EXPECT_EQ(hand.seen()[3].text, u"Sınıf"_qs);
+}
+
+TEST(OpenDialog, RemembersTheLastFileAndKeepsItWhenCancelled) {
+    Window w;
+    const QString first = w.dir.filePath(u"sonuc.dat"_qs);
+    DialogHand hand;
+    hand.answer({first, QString(), w.dir.filePath(u"yok/x.dat"_qs), u"Tamam"_qs, QString()});
+    OpenFileRequest request{u"Dosya Aç"_qs, {}, QString(), true};
+    EXPECT_EQ(w.form->openFile(request), QDir::toNativeSeparators(first));
+    EXPECT_EQ(w.form->openFile(request), QString());  // cancelled
+    EXPECT_EQ(w.form->clsDialog().FileName, QDir::toNativeSeparators(first));
+    // A folder that does not exist is refused and the dialog comes back.
+    EXPECT_EQ(w.form->openFile(request), QString());
+    ASSERT_EQ(hand.seen().size(), 5u);
+    EXPECT_EQ(hand.seen()[0].title, u"Dosya Aç"_qs);
+    EXPECT_EQ(hand.seen()[0].filters.front(), u"Veri Dosyaları (*.dat)"_qs);
+    // With the extension "txt" text files come first.
+    w.form->state().settings.DataExtension = u"txt"_qs;
+    hand.answer(QString());
+    w.form->openFile(request);
+    ASSERT_EQ(hand.seen().size(), 6u);
+    EXPECT_EQ(hand.seen()[5].filters.front(), u"Metin Dosyaları (*.txt)"_qs);
+    EXPECT_EQ(QFileInfo(hand.seen()[1].startFile).fileName(), u"sonuc.dat"_qs);
+    EXPECT_EQ(hand.seen()[3].kind, u"message"_qs);
+    EXPECT_EQ(hand.seen()[4].kind, u"file"_qs);
+}
+
+TEST(SettingsPanel, TamamSavesWhatTheNextStartShows) {
+    QTemporaryDir dir;
+    app();
+    {
+        MainForm form(dir.path());
+        form.onEnd = [](int) {};
+        form.show();
+        form.button(u"Command3"_qs)->click();
+        for (const char16_t* name :
+             {u"Option1_1", u"Option2_1", u"Option2_2", u"Option2_4", u"Option2_6", u"Check1",
+              u"Check2", u"Check3", u"Check4", u"Check5_0", u"Check5_2", u"Check7", u"Check9"})
+            form.button(QString::fromUtf16(name))->click();
+        const std::pair<const char16_t*, const char16_t*> texts[] = {{u"Text1", u"txt"},
+                                                                     {u"Text2", u"7"},
+                                                                     {u"Text3", u"9"},
+                                                                     {u"Text5", u"12"},
+                                                                     {u"Text10", u";"}};
+        for (const auto& [name, text] : texts)
+            qobject_cast<QLineEdit*>(form.control(QString::fromUtf16(name)))
+                ->setText(QString::fromUtf16(text));
+        form.button(u"Command4_3"_qs)->click();
+    }
+    const std::optional<QStringList> lines = readTextLines(dir.filePath(u"sekonic.ini"_qs));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, (QStringList{u" 1 "_qs,    u" 1 "_qs, u" 1 "_qs, u" 1 "_qs, u" 1 "_qs,
+                                   u"txt"_qs,    u"07"_qs,  u" 1 "_qs, u"9"_qs,   u" 1 "_qs,
+                                   u" 1000 "_qs, u" 1 "_qs, u" 1 "_qs, u"12"_qs,  u" 1 "_qs,
+                                   u" 0 "_qs,    u" 1 "_qs, u" 0 "_qs, u" 1 "_qs, u"02"_qs,
+                                   u" 0 "_qs,    u" 1 "_qs, u"28"_qs,  u" 1 "_qs, u";"_qs}));
+
+    MainForm again(dir.path());
+    again.onEnd = [](int) {};
+    auto checked = [&](const char16_t* name) {
+        return again.button(QString::fromUtf16(name))->isChecked();
+    };
+    for (const char16_t* name : {u"Option1_1", u"Option2_1", u"Option2_2", u"Option2_4",
+                                 u"Option2_6", u"Check1", u"Check2", u"Check3", u"Check4",
+                                 u"Check5_0", u"Check5_2", u"Check7", u"Check9", u"Option2_9"})
+        EXPECT_TRUE(checked(name)) << QString::fromUtf16(name).toStdString();
+    EXPECT_FALSE(checked(u"Check5_1"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(again.control(u"Text2"_qs))->text(), u"07"_qs);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(again.control(u"Text10"_qs))->text(), u";"_qs);
+    EXPECT_TRUE(again.settings().TwoSidedReading);
+    EXPECT_EQ(again.settings().DataExtension, u"txt"_qs);
+    EXPECT_TRUE(again.control(u"Text3"_qs)->isEnabled());
+}
+
+TEST(SettingsPanel, OneSidedMachineWritesOneSidedPaper) {
+    Window w;
+    w.b(u"Command3")->click();
+    w.b(u"Option2_4")->click();
+    w.b(u"Option2_6")->click();
+    w.b(u"Option2_5")->click();
+    w.b(u"Command4_3")->click();
+    const QStringList lines = readTextLines(w.dir.filePath(u"sekonic.ini"_qs)).value();
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[3], u" 0 "_qs);
+    EXPECT_EQ(lines[4], u" 0 "_qs);
+    EXPECT_TRUE(w.checked(u"Option2_7"));
+}
+
+TEST(SettingsPanel, NanhaoFromTheFileIsReachedOverUsb) {
+    Window w([](const QString& dir) {
+        QStringList lines(25, QString());
+        lines[0] = u" 0 "_qs;   // Com1
+        lines[17] = u" 1 "_qs;  // Nanhao
+        writeTextLines(dir + u"/SEKONIC.INI"_qs, lines);
+    });
+    EXPECT_TRUE(w.checked(u"Option1_2"));
+    EXPECT_EQ(w.form->settings().connection, Connection::Usb);
+    EXPECT_EQ(w.form->ReaderKind(), u"Nanhao"_qs);
+    EXPECT_FALSE(w.on(u"Option1_0"));
+}
+
+TEST(ProgramExit, AppendsTheFormNameAndEnds) {
+    struct Case {
+        const char16_t* form;
+        int lines;
+    } cases[] = {{u"SINAV", 26}, {u"", 25}};
+    for (const Case& c : cases) {
+        Window w;
+        w.b(u"Command3")->click();
+        w.b(u"Command4_3")->click();
+        w.form->Combo1()->setEditText(QString::fromUtf16(c.form));
+        w.b(u"Command2")->click();
+        EXPECT_EQ(w.endCode, 0);
+        EXPECT_TRUE(w.form->ended());
+        const QStringList lines = readTextLines(w.dir.filePath(u"sekonic.ini"_qs)).value();
+        EXPECT_EQ(lines.size(), c.lines);
+        if (c.lines == 26) {
+            EXPECT_EQ(lines.back(), u"SINAV"_qs);
+        }
+    }
+}

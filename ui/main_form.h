@@ -1,0 +1,180 @@
+#pragma once
+// The program's one window: form list and preview, data file and counters, the results grid
+// with the sheet display, the row of buttons, and the hidden settings panel. It is the
+// operator's side of every question the batch asks.
+
+#include <QElapsedTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "device/operator.h"
+#include "formdef/preview.h"
+#include "settings/settings.h"
+#include "ui/open_dialog.h"
+#include "ui/twips.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QSqlTableModel;
+
+namespace varnel {
+
+class PictureBox;
+
+struct ProgramState;
+
+inline constexpr double kFormWidthTwips = 15270;
+inline constexpr double kFormHeightTwips = 9285;
+
+class MainForm : public QWidget, public Operator {
+  public:
+    // programDir: the folder of forms, settings and database. Load runs at once.
+    explicit MainForm(const QString& programDir, QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    ProgramState& state() { return *state_; }
+    const Settings& settings() const;
+    QString ReaderKind() const { return ReaderKind_; }
+    // Called with the exit code when the program ends (by "Çı&kış" or at once from an error
+    // path); quits the application unless replaced.
+    std::function<void(int)> onEnd;
+    bool ended() const { return ended_; }
+
+    // The controls, by the program's names.
+    QAbstractButton* button(const QString& name) const;
+    QWidget* control(const QString& name) const;
+    QComboBox* Combo1() const { return Combo1_; }
+    PictureBox* Picture1() const { return Picture1_; }
+    PictureBox* displayPanel() const { return Picture3_; }
+    QTableView* DBGrid1() const { return DBGrid1_; }
+    QLabel* Data1Caption() const { return Data1Caption_; }
+    QTabWidget* SSTab1() const { return SSTab1_; }
+    QTimer* Timer1() const { return Timer1_; }
+    QTimer* Timer2() const { return Timer2_; }
+    QAbstractButton* defaultButton() const { return defaultButton_; }
+    QColor themeColour() const { return theme_; }
+    OpenDialog& clsDialog() { return clsDialog_; }
+    const FormPreview& preview() const { return preview_; }
+
+    // Operator
+    Answer message(const QString& text, Buttons buttons, Icon icon,
+                   const std::optional<QString>& title) override;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& defaultText) override;
+    QString openFile(const OpenFileRequest& request) override;
+    void paintWindow(int window, Rgb colour) override;
+    void showDisplay(const QString& displayText) override;
+    void setText(Control control, const QString& text) override;
+    void setEnabled(Control control, bool enabled) override;
+    void setVisible(Control control, bool visible) override;
+    void setDefaultButton(Control control) override;
+    void setBusyCursor(bool busy) override;
+    void yield() override;
+    void setTimer1Enabled(bool enabled) override;
+    qint64 nowMs() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildUpperArea();
+    void buildGridArea();
+    void buildButtons();
+    void buildSettingsPanel();
+    QGroupBox* frame(const QString& caption, QWidget* parent);
+    QRadioButton* option2(int index, const QString& caption, QWidget* parent);
+    QLabel* label(const QString& name, const QString& caption, QWidget* parent);
+    QPushButton* command(const QString& name, const QString& caption);
+    QWidget* widgetFor(Control control) const;
+    void name(QWidget* widget, const QString& objectName);
+
+    // Load, "&Tamam", "Çı&kış".
+    void Form_Load();
+    void Command4_Click();
+    void Command2_Click();
+    void Command1_Click();
+    void Command3_Click();
+    void Command5_Click();
+    void Command12_Click();
+    void Command13_Click();
+    void Form_Activate();
+    void endProgram(int code);
+    // Runs one handler of the window; an error path that ends the program lands here.
+    void guarded(const std::function<void()>& handler);
+
+    // Rules between the options and check boxes.
+    void Option1_Click();
+    void Option2_Click(int index);
+    void Check1_Click();
+    void Check9_Click();
+    void Apply_Reader_Type();
+    void setCheck(QCheckBox* box, int value);
+    void controlsFromSettings(const Settings& settings);
+    void settingsFromControls(Settings& settings);
+
+    // Form list and preview.
+    void fillFormList();
+    void showPreview(const QString& name);
+    void drawBox(int box, const QString& direction, const QColor& colour);
+
+    void Command6_Click();
+    // The grid on "okuma": detached while the batch start rebuilds the table.
+    void attachGrid();
+    void detachGrid();
+    void refreshGrid(bool toLastRecord);
+    void setupGridColumns();
+    void updateRecordCounter();
+
+    Twips tw_;
+    std::unique_ptr<ProgramState> state_;
+    QString ReaderKind_ = QStringLiteral("Sekonic");
+    bool ended_ = false;
+    bool activated_ = false;
+    QElapsedTimer clock_;
+    QColor theme_;
+    OpenDialog clsDialog_;
+    FormPreview preview_;
+
+    QFrame* Frame23_ = nullptr;
+    QComboBox* Combo1_ = nullptr;
+    PictureBox* Picture1_ = nullptr;
+    PictureBox* Picture2_ = nullptr;
+    PictureBox* Picture3_ = nullptr;
+    QTableView* DBGrid1_ = nullptr;
+    QSqlTableModel* gridModel_ = nullptr;
+    QTimer* gridRefresh_ = nullptr;
+    QLabel* Data1Caption_ = nullptr;
+    QWidget* Data1_ = nullptr;
+    std::array<QLabel*, 8> Label2_{};
+    QTabWidget* SSTab1_ = nullptr;
+    std::array<QRadioButton*, 4> Option1_{};
+    std::array<QRadioButton*, 10> Option2_{};
+    QCheckBox *Check1_ = nullptr, *Check2_ = nullptr, *Check3_ = nullptr, *Check4_ = nullptr,
+              *Check6_ = nullptr, *Check7_ = nullptr, *Check9_ = nullptr;
+    std::array<QCheckBox*, 3> Check5_{};
+    QLineEdit *Text1_ = nullptr, *Text2_ = nullptr, *Text3_ = nullptr, *Text5_ = nullptr,
+              *Text10_ = nullptr;
+    QLabel* Label7_ = nullptr;
+    QGroupBox *frameSr410_ = nullptr, *framePaper_ = nullptr, *frameOnError_ = nullptr;
+    QAbstractButton* defaultButton_ = nullptr;
+    QTimer* Timer1_ = nullptr;
+    QTimer* Timer2_ = nullptr;
+};
+
+}  // namespace varnel

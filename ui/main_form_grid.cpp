@@ -1,0 +1,92 @@
+// The results grid on "okuma", its record counter and "&Sil".
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QTimer>
+
+#include "batch/program_state.h"
+#include "ui/main_form.h"
+
+namespace varnel {
+
+void MainForm::detachGrid() {
+    if (!gridModel_) return;
+    DBGrid1_->setModel(nullptr);
+    delete gridModel_;
+    gridModel_ = nullptr;
+}
+
+void MainForm::attachGrid() {
+    if (gridModel_) return;
+    gridModel_ = state_->results.createGridModel(this);
+    if (!gridModel_) return;
+    while (gridModel_->canFetchMore()) gridModel_->fetchMore();
+    DBGrid1_->setModel(gridModel_);
+    connect(DBGrid1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { updateRecordCounter(); });
+    setupGridColumns();
+    if (gridModel_->rowCount() > 0) DBGrid1_->selectRow(0);
+    updateRecordCounter();
+}
+
+void MainForm::refreshGrid(bool toLastRecord) {
+    if (!gridModel_) {
+        attachGrid();
+    } else {
+        const int row = DBGrid1_->currentIndex().row();
+        gridModel_->select();
+        while (gridModel_->canFetchMore()) gridModel_->fetchMore();
+        const int rows = gridModel_->rowCount();
+        if (rows > 0) DBGrid1_->selectRow(toLastRecord ? rows - 1 : std::clamp(row, 0, rows - 1));
+    }
+    if (gridModel_ && toLastRecord) DBGrid1_->scrollToBottom();
+    updateRecordCounter();
+}
+
+void MainForm::setupGridColumns() {
+    if (!gridModel_) return;
+    QHeaderView* header = DBGrid1_->horizontalHeader();
+    const int columns = gridModel_->columnCount();
+    const FormDefinition& form = state_->batch.form;
+    const bool haveForm = form.WindowCount > 0 && !form.windows.empty();
+    const QStringList names = state_->results.fieldNames();
+    const std::vector<int> sizes = state_->results.fieldSizes();
+    const int windows = haveForm ? form.WindowCount : state_->results.windowFieldCount();
+    for (int j = 0; j < columns; ++j) {
+        if (j < windows) {
+            QString caption;
+            int size = 0;
+            if (haveForm && j < static_cast<int>(form.windows.size())) {
+                caption = form.window(j + 1).FieldName;
+                size = form.window(j + 1).FieldSize.toInt();
+            } else {
+                caption = names.value(j);
+                size = j < static_cast<int>(sizes.size()) ? sizes[static_cast<std::size_t>(j)] : 0;
+            }
+            gridModel_->setHeaderData(j, Qt::Horizontal, caption);
+            DBGrid1_->setColumnWidth(j, std::max(tw_.px(size * 170.0), 8));
+            DBGrid1_->setColumnHidden(j, false);
+        } else {
+            DBGrid1_->setColumnHidden(j, windows < 254);
+        }
+    }
+    header->setStretchLastSection(false);
+}
+
+void MainForm::updateRecordCounter() {
+    if (state_->Exiting) return;
+    const int rows = gridModel_ ? gridModel_->rowCount() : 0;
+    const int row =
+        gridModel_ && DBGrid1_->currentIndex().isValid() ? DBGrid1_->currentIndex().row() + 1 : 0;
+    Data1Caption_->setText(recordCounterText(row, rows));
+}
+
+void MainForm::Command13_Click() {
+    if (!gridModel_ || !DBGrid1_->currentIndex().isValid()) return;
+    state_->results.deleteRecordAt(DBGrid1_->currentIndex().row());
+    refreshGrid(false);
+}
+
+}  // namespace varnel

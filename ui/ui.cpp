@@ -1,2 +1,0 @@
-// The ui room; its code lives beside this file.
-namespace varnel {}
