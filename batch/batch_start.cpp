@@ -167,15 +167,16 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
     batch.ErrorFileName = DosyaAdi + QStringLiteral(".hat");
     batch.DataFile = DosyaAdi + u'.' + state.settings.DataExtension;
     state.op.setText(Control::Label13, shortDataName(batch.DataFile));
-    if (!readForm(state) || (state.settings.nanhao && !nanhaoWriteScript(state))) {
-        // Refused before the data file was looked at: the exit's export still belongs to the
-        // batch before, and must not empty a file that this batch only named.
+    // Refused before the data file was looked at: the exit's export still belongs to the
+    // batch before, and must not empty a file that this batch only named.
+    const auto refuse = [&] {
         batch.DataFile = previousDataFile;
         batch.ErrorFileName = previousErrorFile;
         return false;
-    }
+    };
+    if (!readForm(state) || (state.settings.nanhao && !nanhaoWriteScript(state))) return refuse();
     // Before the data file is looked at: the rows left over may belong to it.
-    if (!exportLeftovers(state)) return false;
+    if (!exportLeftovers(state)) return refuse();
     state.ErrorFile.close();
     settleDataFile(state);
     state.op.setText(Control::Label2_0, QString::number(batch.SheetCount));

@@ -175,6 +175,9 @@ SheetResult checkAndOutput(ProgramState& state) {
     state.ConditionFlags.fill(0);
     for (int i = 1; i <= state.batch.form.WindowCount; ++i) {
         if (!checkWindow(state, i)) {
+            // The reader would feed a sheet it still holds again; the rejected sheet is put
+            // aside with the error sheets instead.
+            if (sekonic(state) && state.settings.usb()) ejectUsb(state, 2);
             note(state, SheetResult::Rejected);
             return SheetResult::Rejected;
         }
