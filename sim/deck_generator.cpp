@@ -246,9 +246,12 @@ QString mapLabels(const FormDefinition& form, const WindowDef& w, const QString&
 // Kind "N": the digits spell a binary number, lowest bit first; written in three digits.
 QString binaryNumber(const QString& text) {
     long long sum = 0;
-    for (qsizetype j = 0; j < text.size(); ++j)
-        if (text[j].isDigit()) sum += static_cast<long long>(text[j].digitValue()) << j;
-    if (sum > 999) sum %= 1000;
+    // Only the last three decimal digits are kept, so the sum is kept modulo 1000 as well.
+    long long bit = 1;
+    for (qsizetype j = 0; j < text.size(); ++j) {
+        if (text[j].isDigit()) sum = (sum + text[j].digitValue() * bit) % 1000;
+        bit = bit * 2 % 1000;
+    }
     return QString::number(sum).rightJustified(3, u'0');
 }
 

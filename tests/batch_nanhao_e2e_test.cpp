@@ -4,33 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
-#include "batch/batch_start.h"
-#include "batch/program.h"
-#include "batch/program_state.h"
-#include "batch/scripted_operator.h"
-#include "settings/settings_file.h"
-#include "sim/deck.h"
-#include "text/cp1254.h"
-#include "text/textfile.h"
+#include "support/program_run.h"
 
 using namespace varnel;
 using namespace varnel::sim;
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "batch_nanhao_e2e_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
 
 // An exam form, straight, threshold 7:
 //  1 Numara   down field, lines 2-11 are the digits 0-9, positions 1-4: four digits
@@ -82,65 +63,19 @@ SheetFault fault(FaultKind kind, const QString& code = {}) {
     return f;
 }
 
-class NanhaoBatch : public ::testing::Test {
+class NanhaoBatch : public ::testing::Test, public varnel::testing::ProgramRun {
   protected:
-    QTemporaryDir dir;
-    Settings settings;
-    QStringList form = kExamForm;
-    Deck deck;
     bool library = true;
 
-    void SetUp() override {
-        ensureApplication();
+    NanhaoBatch() {
+        form = kExamForm;
         selectReaderFamily(settings, true);
     }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    // Lays out the program folder, runs one batch (and `continues` more Clicks of "Devam")
-    // with the answers given, then leaves the program. False when the program ended at once.
     bool run(const QStringList& answers, int continues = 0) {
-        if (library) {
-            EXPECT_TRUE(QFile::copy(QStringLiteral(VARNEL_OMRUSB_LIBRARY),
-                                    path(QStringLiteral("libOmrUsb.so"))));
-        }
-        EXPECT_TRUE(writeSettingsFile(dir.path(), settings));
-        EXPECT_TRUE(writeTextLines(path(QStringLiteral("sinav.fmt")), form));
-        EXPECT_TRUE(writeDeckFile(path(QStringLiteral("sim-deck.txt")), deck));
-        op = std::make_unique<ScriptedOperator>(answers);
-        ProgramState state(*op);
-        op->setTicks(&state.ticks);
-        op->setOpenFileAnswer(path(QStringLiteral("sonuc.dat")));
-        state.events.turnStarted = [this] { op->turnStarted(); };
-        const QString keep = QDir::currentPath();
-        bool exited = false;
-        try {
-            programStart(state, dir.path());
-            Command1_Click(state, QStringLiteral("sinav"));
-            for (int c = 0; c < continues; ++c) Command1_Click(state, QStringLiteral("sinav"));
-            programExit(state, QStringLiteral("sinav"));
-            exited = true;
-        } catch (const ProgramEnd&) {
-        }
-        command1 = state.Command1Caption;
-        QDir::setCurrent(keep);
-        return exited;
+        if (library)
+            libraries = {{QStringLiteral(VARNEL_OMRUSB_LIBRARY), QStringLiteral("libOmrUsb.so")}};
+        return ProgramRun::run(answers, continues);
     }
-
-    QString dataFile() const {
-        QFile f(path(QStringLiteral("sonuc.dat")));
-        return f.open(QIODevice::ReadOnly) ? fromCp1254(f.readAll()) : QStringLiteral("<none>");
-    }
-    QStringList messages() const {
-        QStringList out;
-        for (const QString& line : op->transcript())
-            if (line.startsWith(u"message ")) out << line.mid(8);
-        return out;
-    }
-    std::string transcript() const { return op->transcript().join(u'\n').toStdString(); }
-
-    std::unique_ptr<ScriptedOperator> op;
-    QString command1;
 };
 
 const QString kQuestion = QStringLiteral("YesNo Hatalı kodlanan alanlar var! Kaydedilsin mi?");
@@ -173,7 +108,7 @@ TEST_F(NanhaoBatch, ExamSheetsBecomeTheirDataLines) {
               "A-12\r\n")
         << transcript();
     EXPECT_EQ(messages(), (QStringList{kQuestion, kTrayEmpty}));
-    EXPECT_EQ(command1, u"Devam");
+    EXPECT_EQ(command1(), u"Devam");
 
     const auto script = readTextLines(path(QStringLiteral("Gecici.txt")));
     ASSERT_TRUE(script);
@@ -222,7 +157,7 @@ TEST_F(NanhaoBatch, ReaderErrorCodeAnsweredNoEndsTheBatch) {
     ASSERT_TRUE(run({QStringLiteral("text:A-12"), QStringLiteral("No")})) << transcript();
     EXPECT_EQ(dataFile(), lineOf(QStringLiteral("0001")));
     EXPECT_EQ(messages(), QStringList{kDoubleSheet});
-    EXPECT_EQ(command1, u"&Oku");  // not resumable: only an empty tray or "&Dur" leave "Devam"
+    EXPECT_EQ(command1(), u"&Oku");  // not resumable: only an empty tray or "&Dur" leave "Devam"
 }
 
 TEST_F(NanhaoBatch, EmptyTrayLeavesTheBatchToContinue) {
@@ -233,7 +168,7 @@ TEST_F(NanhaoBatch, EmptyTrayLeavesTheBatchToContinue) {
         << transcript();
     EXPECT_EQ(dataFile(), lineOf(QStringLiteral("0001")));
     EXPECT_EQ(messages(), (QStringList{kTrayEmpty, kTrayEmpty}));
-    EXPECT_EQ(command1, u"Devam");
+    EXPECT_EQ(command1(), u"Devam");
 }
 
 TEST_F(NanhaoBatch, LostConnectionEndsTheProgram) {

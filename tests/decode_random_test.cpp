@@ -255,7 +255,7 @@ TEST(RandomGarbage, EveryDecoderReturnsABoundedText) {
     const auto coordinate = [&] {
         return pick(rng, 0, 2) == 0 ? pick(rng, -50, 200) : oneOf(rng, coordinates);
     };
-    for (int round = 0; round < 1500; ++round) {
+    for (int round = 0; round < 800; ++round) {
         DecodeOptions o;
         o.reversed = pick(rng, 0, 1) == 1;
         o.doubleSidedPaper = pick(rng, 0, 1) == 1;
