@@ -529,7 +529,9 @@ TEST(BatchStart, GivingUpLeavesTheWindowAsAfterABatch) {
         QTest::keyClick(w.form->Combo1()->lineEdit(), Qt::Key_Return);
         EXPECT_TRUE(hand.done()) << c.what;
         ASSERT_EQ(hand.seen().size(), static_cast<std::size_t>(c.messages.size())) << c.what;
-        if (!c.messages.front().isEmpty()) EXPECT_EQ(hand.texts(), c.messages) << c.what;
+        if (!c.messages.front().isEmpty()) {
+            EXPECT_EQ(hand.texts(), c.messages) << c.what;
+        }
         for (const char16_t* on : {u"Command1", u"Command2", u"Command3", u"Command13", u"Combo1"})
             EXPECT_TRUE(w.on(on)) << c.what << " " << QString::fromUtf16(on).toStdString();
         EXPECT_FALSE(w.on(u"Command12")) << c.what;
