@@ -74,10 +74,7 @@ bool exportLeftovers(ProgramState& state) {
 
 bool openConnection(ProgramState& state) {
     const Settings& settings = state.settings;
-    if (settings.nanhao) {
-        nanhaoStart(state);
-        return true;
-    }
+    if (settings.nanhao) return nanhaoStart(state);
     if (settings.usb()) {
         if (!state.omrLoaded) {
             const LibraryLoad<OmrApi> load = loadOmrApi(state.ProgramDir);
@@ -166,11 +163,18 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
         return false;
     }
     if (!openConnection(state)) return false;
+    const QString previousDataFile = batch.DataFile;
+    const QString previousErrorFile = batch.ErrorFileName;
     batch.ErrorFileName = DosyaAdi + QStringLiteral(".hat");
     batch.DataFile = DosyaAdi + u'.' + state.settings.DataExtension;
     state.op.setText(Control::Label13, shortDataName(batch.DataFile));
-    if (!readForm(state)) return false;
-    if (state.settings.nanhao && !nanhaoWriteScript(state)) return false;
+    if (!readForm(state) || (state.settings.nanhao && !nanhaoWriteScript(state))) {
+        // Refused before the data file was looked at: the exit's export still belongs to the
+        // batch before, and must not empty a file that this batch only named.
+        batch.DataFile = previousDataFile;
+        batch.ErrorFileName = previousErrorFile;
+        return false;
+    }
     // Before the data file is looked at: the rows left over may belong to it.
     if (!exportLeftovers(state)) return false;
     state.ErrorFile.close();

@@ -4,6 +4,7 @@
 
 #include "batch/completion.h"
 #include "batch/program_state.h"
+#include "batch/record_check.h"
 #include "device/nanhao_error.h"
 #include "device/reader_library.h"
 #include "formdef/nanhao_script.h"
@@ -32,6 +33,8 @@ QString errorCode(ProgramState& state) {
 
 std::int16_t askAboutError(ProgramState& state) {
     QString code = errorCode(state);
+    // The tray-empty question leaves the button on "Devam", whatever the answer.
+    if (code == u"16") state.Command1Caption = QStringLiteral("Devam");
     return Nanhao_Error_Text(code, state.op, [&state] { closeOpenFiles(state); });
 }
 
@@ -138,12 +141,7 @@ void cutNanhaoReply(ProgramState& state, const QString& reply) {
         if (w.kind() == u'D') text = fixedValueText(w.FixedValue, w.OutWidth);
         state.WindowText[i] = text;
     }
-    const LabelSymbols symbols{form.MultiMarkSymbol, form.BlankSymbol};
-    for (int i = 1; i <= form.WindowCount && i <= static_cast<int>(form.windows.size()); ++i) {
-        const WindowDef& w = form.window(i);
-        if (hasLabels(w.Cozx))
-            state.WindowText[i] = mapLabelsNanhao(state.WindowText[i], w.Cozx, symbols);
-    }
+    applyNanhaoLabelsToAll(state);
 }
 
 void nanhaoPause(ProgramState& state) {

@@ -148,7 +148,8 @@ struct MultiMark {
         else
             text += u' ';
     }
-    // n white cells from the k-th on; indexes never fall along a row.
+    // n cells beyond the table from the k-th on, all reading 0. Indexes only grow along a
+    // row, so once past the set the rest add nothing.
     template <typename Index>
     void takeRun(long long k, long long n, Index index) {
         if (!marked(0)) {

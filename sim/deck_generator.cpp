@@ -16,7 +16,9 @@ QString reversedText(const QString& s) {
 }
 
 // The decoders' index of a bubble: a whole number, halves to the even neighbour.
-int bubbleIndex(double exact) { return toInt16(exact); }
+int bubbleIndex(double exact) {
+    return toInt16(exact);
+}
 
 // How one window's decoder reads the table: which set it indexes and whether the set and
 // the decoded text are turned round (form reversed R, two-sided paper P, direction D).
@@ -42,34 +44,35 @@ Reading readingOf(const FormDefinition& form, const WindowDef& w, bool P) {
 
     bool setReversed = false;
     switch (tip.unicode()) {
-    case u'T':
-        setReversed = (R && P && (d1 || d3)) || (R && !P && d2) || (!R && d3);
-        r.textReversed = R && (d1 || d2);
-        break;
-    case u'H':
-        setReversed = ((R && P && d1) || (R && !P && d2)) && !tilde;
-        r.textReversed = (R && P && (d1 || d3)) || (R && !P && d2) || (!R && d3);
-        break;
-    case u'C':
-        setReversed = (R && P && d1) || (R && !P && d2);
-        r.textReversed = R && d2;
-        break;
-    case u'M':
-        setReversed = ((R && P && d1) || (R && !P && d2)) && !tilde;
-        r.textReversed = R && d2;
-        break;
-    case u'K':
-        setReversed = (R && P && (d1 || d3)) || (R && !P && d2);
-        r.textReversed = R && (d1 || d2);
-        break;
-    default: break;
+        case u'T':
+            setReversed = (R && P && (d1 || d3)) || (R && !P && d2) || (!R && d3);
+            r.textReversed = R && (d1 || d2);
+            break;
+        case u'H':
+            setReversed = ((R && P && d1) || (R && !P && d2)) && !tilde;
+            r.textReversed = (R && P && (d1 || d3)) || (R && !P && d2) || (!R && d3);
+            break;
+        case u'C':
+            setReversed = (R && P && d1) || (R && !P && d2);
+            r.textReversed = R && d2;
+            break;
+        case u'M':
+            setReversed = ((R && P && d1) || (R && !P && d2)) && !tilde;
+            r.textReversed = R && d2;
+            break;
+        case u'K':
+            setReversed = (R && P && (d1 || d3)) || (R && !P && d2);
+            r.textReversed = R && (d1 || d2);
+            break;
+        default:
+            break;
     }
     if (setReversed) r.set = reversedText(r.set);
     return r;
 }
 
 class Layer {
-public:
+  public:
     Layer(const FormDefinition& form, const GeneratorOptions& options, int sheet)
         : form_(form), options_(options), sheet_(sheet) {}
 
@@ -86,7 +89,7 @@ public:
 
     QString error;
 
-private:
+  private:
     std::nullopt_t fail(const QString& why) {
         error = QStringLiteral("sheet %1, window %2: %3").arg(sheet_).arg(window_).arg(why);
         return std::nullopt;
@@ -101,8 +104,8 @@ private:
     }
 
     // T: a row is a line, its bubbles run across; H: a row is a position, bubbles run down.
-    std::optional<QString> single(DeckSide& side, const WindowDef& w, const Reading& reading,
-                                  int A, const QString& answer) {
+    std::optional<QString> single(DeckSide& side, const WindowDef& w, const Reading& reading, int A,
+                                  const QString& answer) {
         if (!symbolsAreSingle()) return std::nullopt;
         const bool byLine = w.Tip == u"T";
         const int first = byLine ? w.x1 : w.y1, last = byLine ? w.x2 : w.y2;
@@ -122,7 +125,8 @@ private:
             };
             if (ch == form_.BlankSymbol[0]) continue;
             if (ch == form_.MultiMarkSymbol[0]) {
-                if (bubbles < 2) return fail(QStringLiteral("a row of one bubble cannot be doubled"));
+                if (bubbles < 2)
+                    return fail(QStringLiteral("a row of one bubble cannot be doubled"));
                 at(1);
                 at(2);
                 continue;
@@ -147,8 +151,8 @@ private:
         int marked = 0;
         for (int x = w.x1; x <= w.x2; ++x)
             for (int y = w.y1; y <= w.y2; y += A) {
-                const int index = bubbleIndex(double(w.y2 - w.y1 + 1) * (x - w.x1) / A +
-                                              (y - w.y1) + 1);
+                const int index =
+                    bubbleIndex(double(w.y2 - w.y1 + 1) * (x - w.x1) / A + (y - w.y1) + 1);
                 const bool shows = index >= 1 && index <= reading.set.size();
                 if (marked < (doubled ? 2 : 1) && shows && (doubled || index == k)) {
                     mark(side, x, y);
@@ -212,8 +216,8 @@ QString fixedText(const WindowDef& w) {
 
 // Counter: cut, or "0"s in front up to the width; then it advances when it is a number.
 QString counterText(QString& value, int width) {
-    const QString text = value.size() > width ? value.left(width)
-                                              : value.rightJustified(width, u'0');
+    const QString text =
+        value.size() > width ? value.left(width) : value.rightJustified(width, u'0');
     bool ok = false;
     const double v = value.trimmed().toDouble(&ok);
     if (ok) value = QString::number(v + 1, 'g', 15);
@@ -242,9 +246,12 @@ QString mapLabels(const FormDefinition& form, const WindowDef& w, const QString&
 // Kind "N": the digits spell a binary number, lowest bit first; written in three digits.
 QString binaryNumber(const QString& text) {
     long long sum = 0;
-    for (qsizetype j = 0; j < text.size(); ++j)
-        if (text[j].isDigit()) sum += static_cast<long long>(text[j].digitValue()) << j;
-    if (sum > 999) sum %= 1000;
+    // Only the last three decimal digits are kept, so the sum is kept modulo 1000 as well.
+    long long bit = 1;
+    for (qsizetype j = 0; j < text.size(); ++j) {
+        if (text[j].isDigit()) sum = (sum + text[j].digitValue() * bit) % 1000;
+        bit = bit * 2 % 1000;
+    }
     return QString::number(sum).rightJustified(3, u'0');
 }
 
@@ -283,9 +290,8 @@ GeneratedDeck generateDeck(const FormDefinition& form, const std::vector<SheetAn
         for (int i = 1; i <= form.WindowCount; ++i) {
             const WindowDef& w = form.window(i);
             const bool backWindow = form.FirstBackWindow >= 1 && i >= form.FirstBackWindow;
-            const QString answer = i - 1 < sheets[s].answers.size()
-                                       ? sheets[s].answers[i - 1]
-                                       : QString();
+            const QString answer =
+                i - 1 < sheets[s].answers.size() ? sheets[s].answers[i - 1] : QString();
             const QChar kind = w.kind();
             const bool decodable = w.Tip == u"T" || w.Tip == u"H" || w.Tip == u"C" ||
                                    w.Tip == u"M" || (w.Tip == u"K" && !backWindow);

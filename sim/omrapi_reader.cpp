@@ -13,8 +13,12 @@ namespace varnel::sim {
 
 namespace {
 
-QString hex(std::uint32_t v) { return QString::number(v, 16).toUpper(); }
-QString num(long long v) { return QString::number(v); }
+QString hex(std::uint32_t v) {
+    return QString::number(v, 16).toUpper();
+}
+QString num(long long v) {
+    return QString::number(v);
+}
 
 // The simulated hardware answers to these.
 constexpr std::int32_t kOpenFailed = -1;
@@ -66,16 +70,17 @@ std::optional<std::uint32_t> OmrapiReader::omrFault(FaultPhase phase) const {
     const SheetFault& f = deck_.sheets[*inHand_].fault;
     if (feeds_[*inHand_] > f.times) return std::nullopt;
     switch (f.kind) {
-    case FaultKind::OmrStatus:
-        if (f.phase == phase) return f.status;
-        return std::nullopt;
-    case FaultKind::Jam:
-        if (phase == FaultPhase::Feed) return kJamStatus;
-        return std::nullopt;
-    case FaultKind::Silent:
-        if (phase == FaultPhase::Feed) return kTimeOutStatus;
-        return std::nullopt;
-    default: return std::nullopt;  // faults of other readers
+        case FaultKind::OmrStatus:
+            if (f.phase == phase) return f.status;
+            return std::nullopt;
+        case FaultKind::Jam:
+            if (phase == FaultPhase::Feed) return kJamStatus;
+            return std::nullopt;
+        case FaultKind::Silent:
+            if (phase == FaultPhase::Feed) return kTimeOutStatus;
+            return std::nullopt;
+        default:
+            return std::nullopt;  // faults of other readers
     }
 }
 
@@ -89,8 +94,8 @@ std::int32_t OmrapiReader::openDeviceUsb() {
 }
 
 std::int32_t OmrapiReader::reset() {
-    ++resets_;
-    const std::int32_t r = open_ && resets_ > deck_.setup.resetFailures ? kDone : 0;
+    // Only resets of an open device count towards the deck's failures.
+    const std::int32_t r = open_ && ++resets_ > deck_.setup.resetFailures ? kDone : 0;
     if (r == kDone) {
         inHand_.reset();  // a reset clears the paper path
         status_ = 0;
@@ -105,9 +110,8 @@ std::int16_t OmrapiReader::setReadingMethod(std::int16_t method, std::int16_t op
 }
 
 std::int32_t OmrapiReader::setNumberOfColumnsToRead(std::int16_t columns) {
-    ++columnSettings_;
     const std::int32_t r =
-        open_ && columnSettings_ > deck_.setup.columnFailures && columns == 48 ? kDone : 0;
+        open_ && ++columnSettings_ > deck_.setup.columnFailures && columns == 48 ? kDone : 0;
     log(QStringLiteral("OMR_SetNumberOfColumnsToRead %1 => %2").arg(columns).arg(r));
     return r;
 }

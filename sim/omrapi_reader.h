@@ -26,7 +26,7 @@ inline constexpr std::uint32_t kJamStatus = 0x30080002;
 inline constexpr std::uint32_t kTimeOutStatus = 0x5;
 
 class OmrapiReader {
-public:
+  public:
     // Reads "sim-deck.txt" from the folder (a generated demo deck when there is none, an
     // empty tray when it is bad) and starts "sim-omrapi.log" there afresh.
     explicit OmrapiReader(const QString& folder);
@@ -53,7 +53,7 @@ public:
 
     const Deck& deck() const { return deck_; }
 
-private:
+  private:
     void log(const QString& line);
     QString sheetTag() const;
     std::optional<std::uint32_t> omrFault(FaultPhase phase) const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "sim/deck.h"
 
 using namespace varnel::sim;
@@ -120,4 +122,28 @@ TEST(DeckParse, WrittenDeckReadsBackTheSame) {
     const auto parsed = parseDeck(writeDeck(d));
     ASSERT_TRUE(parsed.deck) << parsed.error.toStdString();
     EXPECT_EQ(*parsed.deck, d);
+}
+
+TEST(DeckParse, TheDocumentedExampleReadsAsDescribed) {
+    QFile doc(QStringLiteral(VARNEL_SOURCE_DIR "/sim/DECK.md"));
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    const auto lines = std::optional(QString::fromUtf8(doc.readAll()).split(u'\n'));
+    const qsizetype heading = lines->indexOf(QStringLiteral("### Example"));
+    ASSERT_GE(heading, 0);
+    const qsizetype open = lines->indexOf(QStringLiteral("```"), heading);
+    const qsizetype close = lines->indexOf(QStringLiteral("```"), open + 1);
+    ASSERT_GT(close, open);
+    const auto parsed = parseDeck(lines->mid(open + 1, close - open - 1).join(u'\n'));
+    ASSERT_TRUE(parsed.deck) << parsed.error.toStdString();
+    const Deck& d = *parsed.deck;
+    EXPECT_EQ(d.setup.openFailures, 1);
+    ASSERT_EQ(d.sheets.size(), 2u);
+    EXPECT_EQ(d.sheets[0].name, QStringLiteral("Ayşe"));
+    EXPECT_EQ(d.sheets[0].barcode, QStringLiteral("100234"));
+    EXPECT_EQ(d.sheets[0].front.level(4, 0), 15);
+    EXPECT_EQ(d.sheets[0].front.level(2, 1), 15);
+    EXPECT_EQ(d.sheets[0].front.level(0, 2), 15);
+    EXPECT_EQ(d.sheets[0].back->level(1, 4), 15);
+    EXPECT_EQ(d.sheets[1].linesRead, 39);
+    EXPECT_EQ(d.sheets[1].fault.status, 0x40110001u);
 }

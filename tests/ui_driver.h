@@ -44,8 +44,9 @@ using Reply = std::optional<QString>;
 
 class DialogHand {
   public:
+    // Looks at every pass of the event loop, so that the batch's yields meet it too.
     DialogHand() {
-        timer_.setInterval(5);
+        timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
         timer_.start();
     }

@@ -23,8 +23,12 @@ varnel::sim::OmrapiReader& reader() {
 
 using varnel::MarkReadInfo;
 
-VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_OpenDeviceUSB() { return reader().openDeviceUsb(); }
-VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_Reset() { return reader().reset(); }
+VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_OpenDeviceUSB() {
+    return reader().openDeviceUsb();
+}
+VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_Reset() {
+    return reader().reset();
+}
 VARNEL_EXPORT std::int16_t VARNEL_LIBCALL OMR_SetReadingMethod(std::int16_t method,
                                                                std::int16_t option) {
     return reader().setReadingMethod(method, option);
@@ -53,9 +57,15 @@ VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_SetPrinterMode(std::int16_t mode) 
 VARNEL_EXPORT std::int16_t VARNEL_LIBCALL OMR_GetMachineName(char* buffer) {
     return reader().getMachineName(buffer);
 }
-VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_GetDeviceInfo() { return reader().getDeviceInfo(); }
-VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_FeedSheet() { return reader().feedSheet(); }
-VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_GetStatus() { return reader().getStatus(); }
+VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_GetDeviceInfo() {
+    return reader().getDeviceInfo();
+}
+VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_FeedSheet() {
+    return reader().feedSheet();
+}
+VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_GetStatus() {
+    return reader().getStatus();
+}
 VARNEL_EXPORT std::int16_t VARNEL_LIBCALL OMR_GetMarks(std::int16_t side, MarkReadInfo* info,
                                                        std::uint8_t* marks) {
     static_assert(sizeof(MarkReadInfo) == 3 * sizeof(std::int32_t));
@@ -69,8 +79,7 @@ VARNEL_EXPORT std::int16_t VARNEL_LIBCALL OMR_EjectSheet(std::int16_t tray) {
 VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_SetPrintString(std::int16_t line, const char* text) {
     return reader().setPrintString(line, text);
 }
-VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_SetPrintOrder(std::int16_t first,
-                                                            std::int16_t second,
+VARNEL_EXPORT std::int32_t VARNEL_LIBCALL OMR_SetPrintOrder(std::int16_t first, std::int16_t second,
                                                             std::int16_t third) {
     return reader().setPrintOrder(first, second, third);
 }

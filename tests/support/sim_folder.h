@@ -14,13 +14,12 @@
 namespace varnel::testing {
 
 class SimFolder {
-public:
+  public:
     explicit SimFolder(const char* library, const QString& libraryName,
                        const QString& deck = QString())
         : previous_(QDir::currentPath()) {
         EXPECT_TRUE(dir_.isValid());
-        EXPECT_TRUE(QFile::copy(QString::fromUtf8(library), dir_.filePath(libraryName)))
-            << library;
+        EXPECT_TRUE(QFile::copy(QString::fromUtf8(library), dir_.filePath(libraryName))) << library;
         if (!deck.isNull()) {
             QFile f(dir_.filePath(QStringLiteral("sim-deck.txt")));
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -48,7 +47,7 @@ public:
         return lines && !lines->isEmpty() ? lines->first() : QString();
     }
 
-private:
+  private:
     QString previous_;
     QTemporaryDir dir_;
 };

@@ -1,0 +1,67 @@
+// varnel-deck [--iki-yuzlu] FORM.fmt CEVAPLAR.txt DESTE.txt [VERI.txt]: lays the answers of
+// each sheet on a form and writes the deck for a simulated reader, and optionally the
+// data-file lines the program must make of it.
+
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+
+#include "formdef/form_reader.h"
+#include "sim/deck_generator.h"
+#include "text/folder.h"
+#include "text/textfile.h"
+
+using namespace varnel;
+
+namespace {
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "varnel-deck: %s\n", qPrintable(message));
+    return 1;
+}
+
+// One sheet a line, its windows' answers in window order separated by "|"; empty lines
+// and lines starting with "#" are skipped.
+std::vector<sim::SheetAnswers> answersOf(const QStringList& lines) {
+    std::vector<sim::SheetAnswers> sheets;
+    for (const QString& line : lines) {
+        if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
+        sheets.push_back({line.split(u'|'), {}});
+    }
+    return sheets;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    sim::GeneratorOptions options;
+    if (!args.isEmpty() && args.first() == u"--iki-yuzlu") {
+        options.doubleSidedPaper = true;
+        args.removeFirst();
+    }
+    if (args.size() != 3 && args.size() != 4) {
+        std::fputs(
+            "Kullanım: varnel-deck [--iki-yuzlu] FORM.fmt CEVAPLAR.txt DESTE.txt "
+            "[VERI.txt]\n",
+            stderr);
+        return 1;
+    }
+    const QFileInfo info(args[0]);
+    const QString formPath = info.exists() ? args[0] : folderEntry(info.path(), info.fileName());
+    const std::optional<FormDefinition> form = readFormDefinition(formPath);
+    if (!form) return fail(args[0] + QStringLiteral(" okunamadı."));
+    const auto lines = readTextLines(args[1]);
+    if (!lines) return fail(args[1] + QStringLiteral(" okunamadı."));
+
+    const sim::GeneratedDeck deck = sim::generateDeck(*form, answersOf(*lines), options);
+    if (!deck.ok()) return fail(deck.error);
+    if (!sim::writeDeckFile(args[2], deck.deck))
+        return fail(args[2] + QStringLiteral(" yazılamadı."));
+    if (args.size() == 4 && !writeTextLines(args[3], deck.dataLines))
+        return fail(args[3] + QStringLiteral(" yazılamadı."));
+    std::printf("%d kağıt: %s\n", static_cast<int>(deck.deck.sheets.size()), qPrintable(args[2]));
+    return 0;
+}

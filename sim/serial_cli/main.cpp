@@ -1,0 +1,129 @@
+// varnel-sim-serial: a simulated Sekonic serial reader on a pseudo-terminal, linked into a
+// program folder as "COMn", serving the sheets of a deck.
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "pty_link.h"
+#include "sim/deck.h"
+#include "sim/serial_reader.h"
+#include "text/textfile.h"
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+void onSignal(int) {
+    stopRequested = 1;
+}
+
+int usage() {
+    std::fputs(
+        "usage: varnel-sim-serial --folder DIR --deck FILE [--port N] [--duplex]\n"
+        "                         [--lines N] [--trays FILE] [--no-pace]\n",
+        stderr);
+    return 2;
+}
+
+// Writes the answer at the line's speed: 10 bits a character (7 data bits, 2 stop bits).
+void sendPaced(int fd, const QByteArray& bytes, int baud, bool pace) {
+    constexpr qsizetype kChunk = 16;
+    for (qsizetype at = 0; at < bytes.size(); at += kChunk) {
+        const QByteArray chunk = bytes.mid(at, kChunk);
+        for (qsizetype done = 0; done < chunk.size();) {
+            const ssize_t n = ::write(fd, chunk.constData() + done,
+                                      static_cast<std::size_t>(chunk.size() - done));
+            if (n <= 0) return;
+            done += n;
+        }
+        if (pace)
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(chunk.size() * 10 * 1000000 / baud));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    QString folder, deckFile, trayFile;
+    int port = 1;
+    bool pace = true;
+    varnel::sim::SerialReaderOptions options;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        auto value = [&]() { return args.isEmpty() ? QString() : args.takeFirst(); };
+        if (a == u"--folder")
+            folder = value();
+        else if (a == u"--deck")
+            deckFile = value();
+        else if (a == u"--trays")
+            trayFile = value();
+        else if (a == u"--port")
+            port = value().toInt();
+        else if (a == u"--lines")
+            options.readingLines = value().toInt();
+        else if (a == u"--duplex")
+            options.duplexMachine = true;
+        else if (a == u"--no-pace")
+            pace = false;
+        else
+            return usage();
+    }
+    if (folder.isEmpty() || port < 1) return usage();
+
+    if (deckFile.isEmpty()) return usage();
+    const varnel::sim::DeckParse parsed = varnel::sim::readDeckFile(deckFile);
+    if (!parsed.deck) {
+        std::fprintf(stderr, "varnel-sim-serial: %s\n", qPrintable(parsed.error));
+        return 1;
+    }
+    varnel::sim::Deck deck = *parsed.deck;
+    const int sheets = static_cast<int>(deck.sheets.size());
+    varnel::sim::SerialReaderSim reader(std::move(deck), options);
+
+    varnel::sim::PtyLink pty;
+    const QString error = varnel::sim::openPtyLink(folder, port, pty);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "varnel-sim-serial: %s\n", qPrintable(error));
+        varnel::sim::closePtyLink(pty);
+        return 1;
+    }
+    ::signal(SIGTERM, onSignal);
+    ::signal(SIGINT, onSignal);
+    std::printf("varnel-sim-serial: %s -> %s, %d sheets (simulated reader)\n", qPrintable(pty.link),
+                qPrintable(pty.device), sheets);
+    std::fflush(stdout);
+
+    std::size_t traysWritten = 0;
+    while (!stopRequested) {
+        pollfd fd{pty.master, POLLIN, 0};
+        if (::poll(&fd, 1, 100) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
+        if (n <= 0) continue;
+        const QByteArray answer = reader.take(QByteArray(buffer, static_cast<qsizetype>(n)));
+        // The log is up to date before the program hears the answer.
+        if (!trayFile.isEmpty() && reader.trays().size() != traysWritten) {
+            traysWritten = reader.trays().size();
+            varnel::writeTextLines(trayFile, reader.trayLog());
+        }
+        if (!answer.isEmpty()) sendPaced(pty.master, answer, varnel::sim::ptyBaud(pty), pace);
+    }
+    if (!trayFile.isEmpty()) varnel::writeTextLines(trayFile, reader.trayLog());
+    for (const QByteArray& unknown : reader.unknownCommands())
+        std::fprintf(stderr, "varnel-sim-serial: unknown command %s\n",
+                     unknown.toPercentEncoding().constData());
+    varnel::sim::closePtyLink(pty);
+    return 0;
+}

@@ -1,0 +1,301 @@
+#pragma once
+// Whole batches over the simulated serial reader: a small form, sheets that carry known
+// answers, and what the data file, the error file, the tray log and the operator's boxes
+// must show for each.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "batch/batch_start.h"
+#include "batch/program.h"
+#include "batch/program_state.h"
+#include "sim/serial_reader.h"
+#include "tests/support/fake_operator.h"
+#include "text/textfile.h"
+
+namespace varnel::testing {
+
+using sim::SerialReaderSim;
+using sim::SimSerialPort;
+
+// Window 1: three answers A-E on lines 1-3 (T). Window 2: a three-digit number, digits on
+// lines 5-14 (H, the key). Window 3: a box of 2 lines by 3 positions on lines 16-17, set
+// A-F (K). Window 4: a fixed value four characters wide.
+inline const char* kForm =
+    "25=48=5=D=*= =\r\n"
+    "01=03=01=05=x=Y=ABCDE=G1=Cevap=\r\n"
+    "05=14=01=03=x=D=0123456789=E1=Numara=\r\n"
+    "16=17=01=03=x=K=ABCDEF=H1=Kutu=\r\n"
+    "18=21=01=01=x=Y= =D1=Sabit=\r\n";
+
+// Back-side window for two-sided paper: one answer line on line 2 of the back.
+inline const char* kFormTwoSided =
+    "25=48=5=D=*= =\r\n"
+    "01=03=01=05=x=Y=ABCDE=G1=Cevap=\r\n"
+    "05=14=01=03=x=D=0123456789=E1=Numara=\r\n"
+    "16=17=01=03=x=K=ABCDEF=H1=Kutu=\r\n"
+    "18=21=01=01=x=Y= =D1=Sabit=\r\n"
+    "/02=02=01=05=x=Y=ABCDE=G1=Arka=\r\n";
+
+// A barcode window after the others.
+inline const char* kFormBarcode =
+    "25=48=5=D=*= =\r\n"
+    "01=03=01=05=x=Y=ABCDE=G1=Cevap=\r\n"
+    "05=14=01=03=x=D=0123456789=E1=Numara=\r\n"
+    "16=17=01=03=x=K=ABCDEF=H1=Kutu=\r\n"
+    "18=21=01=01=x=Y= =D1=Sabit=\r\n"
+    "22=22=01=08=x=D= =A1=Barkod=\r\n";
+
+// The rows of one sheet side that carry answers "BDA", number 307 and box cell D.
+inline QString sideRows(const char* answers, const char* number, int boxCell) {
+    QStringList rows;
+    for (int line = 0; line < 3; ++line) {
+        QString row(5, u'.');
+        row[answers[line] - 'A'] = u'F';
+        rows << QStringLiteral("%1: ").arg(line + 1, 3, 10, QChar(u'0')) + row;
+    }
+    for (int digitLine = 0; digitLine < 10; ++digitLine) {
+        QString row(3, u'.');
+        for (int p = 0; p < 3; ++p)
+            if (number[p] - '0' == digitLine) row[p] = u'F';
+        rows << QStringLiteral("%1: ").arg(5 + digitLine, 3, 10, QChar(u'0')) + row;
+    }
+    QString box(6, u'.');
+    box[boxCell - 1] = u'F';
+    rows << QStringLiteral("016: ") + box.left(3) << QStringLiteral("017: ") + box.mid(3);
+    return rows.join(u'\n');
+}
+
+struct BatchRun {
+    QStringList data;
+    QStringList errors;
+    QStringList trays;
+    std::vector<QString> messages;
+    bool ended = false;  // the program ended at once
+    QString caption;
+};
+
+struct Scenario {
+    const char* name;
+    const char* form = kForm;
+    QString deck;
+    std::function<void(Settings&)> settings = [](Settings&) {};
+    std::deque<Answer> answers;
+    std::deque<std::optional<QString>> inputs = {QStringLiteral("AB")};
+    bool duplexMachine = false;
+    bool silentReader = false;
+};
+
+// Where the reader sits: in-process behind the port seam, or varnel-sim-serial on a
+// pseudo-terminal reached through the Qt port of the program folder.
+enum class ReaderPlace { InProcess, Pty };
+
+inline BatchRun runBatch(const Scenario& s, ReaderPlace place) {
+    QTemporaryDir dir;
+    BatchRun run;
+    EXPECT_TRUE(dir.isValid());
+    {
+        QFile form(dir.filePath(QStringLiteral("sinav.fmt")));
+        EXPECT_TRUE(form.open(QIODevice::WriteOnly));
+        form.write(s.form);
+    }
+    const sim::DeckParse parsed = sim::parseDeck(s.deck);
+    EXPECT_TRUE(parsed.deck.has_value()) << parsed.error.toStdString();
+    if (!parsed.deck) return run;
+    sim::SerialReaderOptions options;
+    options.duplexMachine = s.duplexMachine;
+    options.readingLines = 25;
+    SerialReaderSim reader(*parsed.deck, options);
+
+    QProcess simulator;
+    const QString trayFile = dir.filePath(QStringLiteral("trays.txt"));
+    if (place == ReaderPlace::Pty) {
+        const QString deckFile = dir.filePath(QStringLiteral("deck.txt"));
+        EXPECT_TRUE(writeTextLines(deckFile, s.deck.split(u'\n')));
+        QStringList args{u"--folder"_qs, dir.path(),    u"--deck"_qs, deckFile,      u"--port"_qs,
+                         u"1"_qs,        u"--lines"_qs, u"25"_qs,     u"--trays"_qs, trayFile};
+        if (s.duplexMachine) args << u"--duplex"_qs;
+        simulator.start(QStringLiteral(VARNEL_BINARY_DIR "/sim/serial_cli/varnel-sim-serial"),
+                        args);
+        EXPECT_TRUE(simulator.waitForStarted());
+        // The simulator says so once the COM1 link is in place.
+        EXPECT_TRUE(simulator.waitForReadyRead(10000));
+        simulator.readAllStandardOutput();
+    }
+
+    FakeOperator op;
+    op.answers = s.answers;
+    op.inputs = s.inputs;
+    op.files = {dir.filePath(QStringLiteral("cikti.txt"))};
+    {
+        ProgramState state(op);
+        programStart(state, dir.path());
+        s.settings(state.settings);
+        state.settings.TwoSidedReading = state.settings.duplexMachine && state.settings.duplexPaper;
+        if (place == ReaderPlace::InProcess) {
+            state.serial.port = std::make_unique<SimSerialPort>(reader);
+        } else {
+            state.settings.connection = Connection::Com1;
+            // A loaded machine must not turn a slow answer into a silent reader; the silent
+            // reader's case keeps the real limit.
+            if (!s.silentReader) state.serial.waitLimitMs = 600000;
+        }
+        try {
+            Command1_Click(state, QStringLiteral("sinav"));
+            programExit(state, QString());
+        } catch (const ProgramEnd&) {
+            run.ended = true;
+        }
+        run.caption =
+            op.texts.count(Control::Command1) ? op.texts.at(Control::Command1) : QString();
+    }
+    run.data = readTextLines(dir.filePath(QStringLiteral("cikti.dat"))).value_or(QStringList());
+    run.errors = readTextLines(dir.filePath(QStringLiteral("cikti.hat"))).value_or(QStringList());
+    run.messages = op.messageTexts();
+    if (place == ReaderPlace::InProcess) {
+        run.trays = reader.trayLog();
+        EXPECT_TRUE(reader.unknownCommands().empty()) << s.name;
+    } else {
+        simulator.terminate();
+        EXPECT_TRUE(simulator.waitForFinished(10000));
+        // Unknown commands are reported on its error output.
+        EXPECT_EQ(simulator.readAllStandardError(), QByteArray()) << s.name;
+        run.trays = readTextLines(trayFile).value_or(QStringList());
+    }
+    return run;
+}
+
+inline QString sheet(const char* answers, const char* number, int boxCell,
+                     const QString& extra = {}) {
+    return QStringLiteral("sheet\n") + extra + sideRows(answers, number, boxCell) + u'\n';
+}
+
+inline const QString Q = QStringLiteral("\rDevam edilecek mi?");
+inline const QString kTrayEmpty = QStringLiteral("Tepsi boş") + Q;
+
+struct SerialBatchCase {
+    Scenario scenario;
+    QStringList data;
+    QStringList errors;
+    QStringList trays;
+    std::vector<QString> messages;
+    bool ended = false;
+};
+inline std::vector<SerialBatchCase> serialBatchCases() {
+    return {
+        {{"one-sided",
+          kForm,
+          sheet("BDA", "307", 4) + sheet("EEC", "512", 6),
+          [](Settings&) {},
+          {Answer::No}},
+         {u"BDA307DAB  "_qs, u"EEC512FAB  "_qs},
+         {},
+         {u"sheet 1 tray 1"_qs, u"sheet 2 tray 1"_qs},
+         {kTrayEmpty}},
+        {{"status condition answered Yes",
+          kForm,
+          sheet("BDA", "307", 4) + sheet("EEC", "512", 6, u"fault serial 1\n"_qs),
+          [](Settings&) {},
+          {Answer::Yes, Answer::No},
+          {u"AB"_qs, u"CD"_qs}},
+         {u"BDA307DAB  "_qs, u"EEC512FCD  "_qs},
+         {},
+         {u"sheet 1 tray 1"_qs, u"sheet 2 tray 1"_qs},
+         {QStringLiteral("Kağıt sıkıştı") + Q, kTrayEmpty}},
+        {{"status condition answered No",
+          kForm,
+          sheet("BDA", "307", 4) + sheet("EEC", "512", 6, u"fault serial 5\n"_qs),
+          [](Settings&) {},
+          {Answer::No}},
+         {u"BDA307DAB  "_qs},
+         {},
+         {u"sheet 1 tray 1"_qs},
+         {QStringLiteral("Kağıt bitti.") + Q}},
+        {{"wrong line count, second tray takes it unasked",
+          kForm,
+          sheet("BDA", "307", 4) + sheet("EEC", "512", 6, u"lines 24\n"_qs) +
+              sheet("ACE", "100", 1),
+          [](Settings& s) { s.secondTray = true; },
+          {Answer::No}},
+         {u"BDA307DAB  "_qs, u"ACE100AAB  "_qs},
+         // The error sheet is written with the texts the previous sheet left.
+         {u"BDA307DAB  "_qs},
+         {u"sheet 1 tray 1"_qs, u"sheet 2 tray 2"_qs, u"sheet 3 tray 1"_qs},
+         {kTrayEmpty}},
+        {{"wrong line count asked without a second tray",
+          kForm,
+          sheet("BDA", "307", 4, u"lines 3\n"_qs),
+          [](Settings&) {},
+          {Answer::No}},
+         {},
+         {},
+         {},
+         {QStringLiteral("Okuma çizgisi hatası") + Q}},
+        {{"two-sided machine and paper",
+          kFormTwoSided,
+          sheet("BDA", "307", 4) + u"back\n002: ..F..\n"_qs,
+          [](Settings& s) {
+              s.duplexMachine = true;
+              s.duplexPaper = true;
+          },
+          {Answer::No},
+          {u"AB"_qs},
+          true},
+         {u"BDA307DAB  C"_qs},
+         {},
+         {u"sheet 1 tray 1"_qs},
+         {kTrayEmpty}},
+        {{"two-sided machine, one-sided paper",
+          kForm,
+          sheet("CCC", "999", 2),
+          [](Settings& s) { s.duplexMachine = true; },
+          {Answer::No},
+          {u"AB"_qs},
+          true},
+         {u"CCC999BAB  "_qs},
+         {},
+         {u"sheet 1 tray 1"_qs},
+         {kTrayEmpty}},
+        {{"barcodes good and bad",
+          kFormBarcode,
+          sheet("BDA", "307", 4, u"barcode B12345678X\n"_qs) +
+              sheet("EEC", "512", 6, u"barcode ?1\n"_qs) +
+              sheet("ACE", "100", 1, u"barcode ?2 nothing\n"_qs) +
+              sheet("AAA", "111", 2, u"barcode B9876\n"_qs),
+          [](Settings& s) { s.check3 = 1; },
+          {Answer::No}},
+         {u"BDA307DAB  12345678"_qs, u"AAA111BAB  9876    "_qs},
+         {},
+         {u"sheet 1 tray 1"_qs, u"sheet 4 tray 1"_qs},
+         {u"Barkod hatası"_qs, u"Barkod hatası"_qs, kTrayEmpty}},
+        // The SR-410 table has no box decoder (the box stays blank) and gets no trays.
+        {{"SR-410",
+          kForm,
+          sheet("BDA", "307", 4) + sheet("EEC", "512", 6),
+          [](Settings& s) { s.check7 = 1; },
+          {Answer::No}},
+         {u"BDA307 AB  "_qs, u"EEC512 AB  "_qs},
+         {},
+         {},
+         {kTrayEmpty}},
+        {{"reader stops answering, operator ends",
+          kForm,
+          sheet("BDA", "307", 4) + u"sheet\nfault silent\n"_qs,
+          [](Settings&) {},
+          {Answer::No},
+          {u"AB"_qs},
+          false,
+          true},
+         {},
+         {},
+         {u"sheet 1 tray 1"_qs},
+         {QStringLiteral("Optik Okuyucu Komut Almıyor. Devam Edilecek mi?")},
+         true},
+    };
+}
+
+}  // namespace varnel::testing
