@@ -55,3 +55,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6, libqt6gui6, libqt6widgets6, libqt6sql6, libqt6sql6-sqlite, libqt6serialport6")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The demo's test reads the settings the demo folder holds.
+if(TARGET sim_demo_test)
+  target_link_libraries(sim_demo_test PRIVATE varnel_settings)
+endif()

@@ -1,7 +1,5 @@
 #include "sim/answer_sheets.h"
 
-#include "text/textfile.h"
-
 namespace varnel::sim {
 
 namespace {
@@ -39,7 +37,7 @@ std::optional<QString> applyExtra(AnswerSheet& sheet, const QString& words) {
         return std::nullopt;
     }
     if (word == u"typed") {
-        // The text keeps its blanks: "typed 2 A " types two characters.
+        // Blanks after the window number belong to the text: "typed 2  A" types " A".
         const QString after = words.mid(6);
         const qsizetype blank = after.indexOf(u' ');
         bool ok = false;
@@ -60,9 +58,8 @@ QString fitted(const QString& text, int width) {
 
 }  // namespace
 
-AnswerParse parseAnswerSheets(const QString& text) {
+AnswerParse parseAnswerSheets(const QStringList& lines) {
     AnswerBatch batch;
-    const QStringList lines = splitTextLines(text);
     for (int n = 1; n <= lines.size(); ++n) {
         const QString& line = lines[n - 1];
         const QString trimmed = line.trimmed();
@@ -97,7 +94,7 @@ AnswerParse parseAnswerSheets(const QString& text) {
 }
 
 GeneratedBatch generateBatch(FormDefinition form, const AnswerBatch& batch,
-                             const BatchOptions& options) {
+                             const GeneratorOptions& options) {
     GeneratedBatch out;
     for (const auto& [window, value] : batch.values) {
         if (window > form.WindowCount) {
@@ -127,8 +124,8 @@ GeneratedBatch generateBatch(FormDefinition form, const AnswerBatch& batch,
         (s.linesRead && *s.linesRead != form.ReadingLineCount ? aside : decoded)
             .push_back(s.answers);
     }
-    const GeneratedDeck read = generateDeck(form, decoded, options.generator);
-    const GeneratedDeck putAside = generateDeck(form, aside, options.generator);
+    const GeneratedDeck read = generateDeck(form, decoded, options);
+    const GeneratedDeck putAside = generateDeck(form, aside, options);
     for (const GeneratedDeck* g : {&read, &putAside})
         if (!g->ok()) {
             out.error = g->error;
@@ -156,10 +153,10 @@ GeneratedBatch generateBatch(FormDefinition form, const AnswerBatch& batch,
             }
             texts[t.window - 1] = fitted(t.text, form.window(t.window).OutWidth);
         }
-        QStringList fields;
+        QString line;
         for (int i = 1; i <= form.WindowCount; ++i)
-            fields << dataLineField(texts[i - 1], form.window(i).FieldSize);
-        out.dataLines << fields.join(options.separator);
+            line += dataLineField(texts[i - 1], form.window(i).FieldSize);
+        out.dataLines << line;
     }
     return out;
 }

@@ -49,7 +49,7 @@ struct AnswerParse {
     QString error;  // "line 4: ..." when batch is empty
 };
 
-AnswerParse parseAnswerSheets(const QString& text);
+AnswerParse parseAnswerSheets(const QStringList& lines);
 
 struct GeneratedBatch {
     Deck deck;
@@ -59,15 +59,10 @@ struct GeneratedBatch {
     bool ok() const { return error.isEmpty(); }
 };
 
-struct BatchOptions {
-    GeneratorOptions generator;
-    QString separator;  // put between two fields of a data-file line when not empty
-};
-
 // The deck of the batch and its data-file lines. A sheet whose line count differs from the
 // form's is never decoded (its counter does not advance) and leaves no line; a lost sheet
 // is decoded but leaves no line either.
 GeneratedBatch generateBatch(FormDefinition form, const AnswerBatch& batch,
-                             const BatchOptions& options = {});
+                             const GeneratorOptions& options = {});
 
 }  // namespace varnel::sim
