@@ -40,7 +40,9 @@ TEST(Demo, HeadlessRunWritesTheLinesTheGeneratorExpects) {
     Settings settings = readSettingsFile(folder);
     EXPECT_TRUE(settings.usb());
     EXPECT_EQ(settings.ReaderKind(), QStringLiteral("Sekonic"));
-    EXPECT_EQ(readTextLines(folder + QStringLiteral("/sekonic.ini")), settingsLines(settings));
+    const QStringList lines =
+        readTextLines(folder + QStringLiteral("/sekonic.ini")).value_or(QStringList{});
+    EXPECT_EQ(lines.mid(0, 25), settingsLines(settings));
 
     if (!QFile::exists(QStringLiteral(VARNEL_BINARY_DIR "/batch/varnel-batch")))
         GTEST_SKIP() << "varnel-batch is not built";
@@ -54,6 +56,8 @@ TEST(Demo, HeadlessRunWritesTheLinesTheGeneratorExpects) {
     ASSERT_TRUE(expected.ok()) << expected.error.toStdString();
     EXPECT_EQ(readTextLines(folder + QStringLiteral("/sinav.dat")), expected.dataLines)
         << r.out.toStdString();
+    // The exit appended the form's name to the settings.
+    EXPECT_EQ(lines.mid(25), QStringList{QStringLiteral("sinav")});
     EXPECT_EQ(bytesOf(folder + QStringLiteral("/sinav.dat")),
               bytesOf(folder + QStringLiteral("/decks/sinav.expected.dat")));
 }
