@@ -185,6 +185,7 @@ bool ResultsDb::Impl::removeMeta(const QString& name) {
 namespace {
 const QString kMarkPath = QStringLiteral("exportPath");
 const QString kMarkSize = QStringLiteral("exportSize");
+const QString kMarkRow = QStringLiteral("exportRow");
 const QString kDataFile = QStringLiteral("dataFile");
 const QString kAppendAnswer = QStringLiteral("appendAnswer");
 }  // namespace
@@ -193,15 +194,44 @@ std::optional<ExportMark> ResultsDb::Impl::exportMark() {
     const std::optional<QString> markPath = meta(kMarkPath);
     const std::optional<QString> markSize = meta(kMarkSize);
     if (!markPath || !markSize) return std::nullopt;
-    return ExportMark{*markPath, markSize->toLongLong()};
+    return ExportMark{*markPath, markSize->toLongLong(),
+                      meta(kMarkRow).value_or(QString()).toLongLong()};
 }
 
 bool ResultsDb::Impl::setExportMark(const ExportMark& mark) {
-    return setMeta(kMarkPath, mark.path) && setMeta(kMarkSize, QString::number(mark.size));
+    QSqlDatabase database = db();
+    if (!database.transaction()) return false;
+    if (setMeta(kMarkPath, mark.path) && setMeta(kMarkSize, QString::number(mark.size)) &&
+        setMeta(kMarkRow, QString::number(mark.lastRow)) && database.commit())
+        return true;
+    database.rollback();
+    return false;
 }
 
 bool ResultsDb::Impl::clearExportMark() {
-    return removeMeta(kMarkPath) && removeMeta(kMarkSize);
+    return removeMeta(kMarkPath) && removeMeta(kMarkSize) && removeMeta(kMarkRow);
+}
+
+bool ResultsDb::Impl::settleExportedRows() {
+    const std::optional<ExportMark> mark = exportMark();
+    if (!mark || mark->lastRow <= 0) return true;
+    QSqlDatabase database = db();
+    if (!database.transaction()) return false;
+    const auto deleteUpTo = [&](const QString& sql) {
+        QSqlQuery q(database);
+        q.prepare(sql);
+        q.addBindValue(mark->lastRow);
+        if (q.exec()) return true;
+        return fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"),
+                    q.lastError().text());
+    };
+    bool ok = overflowSizes.empty() ||
+              deleteUpTo(QStringLiteral("DELETE FROM \"okumaa\" WHERE \"Sira\" IN "
+                                        "(SELECT \"Sira\" FROM \"okuma\" WHERE rowid <= ?)"));
+    ok = ok && deleteUpTo(QStringLiteral("DELETE FROM \"okuma\" WHERE rowid <= ?"));
+    if (ok && setMeta(kMarkRow, QStringLiteral("0")) && database.commit()) return true;
+    database.rollback();
+    return false;
 }
 
 bool ResultsDb::Impl::clearBatchInfo() {
@@ -297,6 +327,8 @@ ResultsDb::OpenStatus ResultsDb::open(const QString& programDir) {
 
     d->loadLayout();
     if (!d->prepareStatements()) return unusable(d->error);
+    // Rows that an export cut short had already written.
+    if (!d->settleExportedRows()) return unusable(d->error);
     d->usable = true;
     d->error.clear();
     return creating ? OpenStatus::Created : OpenStatus::Opened;

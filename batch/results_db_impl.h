@@ -21,11 +21,12 @@ inline QString quoted(const QString& name) {
     return u'"' + name + u'"';
 }
 
-// Where an export stood when it last made rows leave the tables: the data file held exactly
-// `size` bytes of lines whose rows are gone.
+// Where an export stands: the data file holds exactly `size` safe bytes, and the lines of the
+// rows of "okuma" up to rowid `lastRow` are among them, so those rows count as gone.
 struct ExportMark {
     QString path;
     qint64 size = 0;
+    qint64 lastRow = 0;
 };
 
 struct ResultsDb::Impl {
@@ -37,7 +38,7 @@ struct ResultsDb::Impl {
     std::vector<int> mainSizes;      // "Alan1".. in "okuma"
     std::vector<int> overflowSizes;  // "Alan255".. in "okumaa"
     int key = 0;
-    int chunkRows = 2000;
+    int chunkRows = 10000;
 
     std::optional<QSqlQuery> insertMain;
     std::optional<QSqlQuery> insertOverflow;
@@ -56,6 +57,8 @@ struct ResultsDb::Impl {
     std::optional<ExportMark> exportMark();
     bool setExportMark(const ExportMark& mark);
     bool clearExportMark();
+    // Deletes the rows an export has already written (and their overflow rows).
+    bool settleExportedRows();
     bool clearBatchInfo();
 };
 

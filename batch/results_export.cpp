@@ -19,8 +19,9 @@ namespace varnel {
 
 namespace {
 
-// Fields concatenated by one result column; keeps SQLite's expression depth small.
-constexpr int kFieldsPerColumn = 32;
+// Fields formatted by one printf of SQLite: it takes at most 127 arguments, and with a
+// separator every field but the first needs two.
+constexpr int kFieldsPerColumn = 60;
 
 // A new file's name must reach the disk too, or a power cut could lose lines whose rows are
 // already gone.
@@ -37,46 +38,44 @@ void syncFolderOf(const QString& path) {
 #endif
 }
 
-// The field's text followed by blanks up to its size; a longer text whole. "%!-Ns" counts
-// characters, not bytes, and takes NULL as an empty text.
-QString fieldExpression(const QString& table, int window, int size) {
-    const QString column = table + u'.' + quoted(fieldName(window));
-    if (size <= 0) return QStringLiteral("coalesce(") + column + QStringLiteral(", '')");
-    return QStringLiteral("printf('%!-") + QString::number(size) + QStringLiteral("s', ") + column +
-           u')';
-}
-
+// Each field's text followed by blanks up to its size, a longer text whole: one printf of
+// SQLite a column, whose "%!-Ns" counts characters, not bytes, and takes NULL as empty.
 void addColumns(QStringList& columns, const QString& table, int first,
                 const std::vector<int>& sizes, bool separated) {
     const int count = static_cast<int>(sizes.size());
     for (int start = 0; start < count; start += kFieldsPerColumn) {
-        QString column;
+        QString format;
+        QString args;
         for (int i = start; i < std::min(count, start + kFieldsPerColumn); ++i) {
-            if (i > start)
-                column += separated ? QStringLiteral(" || :sep || ") : QStringLiteral(" || ");
-            column += fieldExpression(table, first + i, sizes[static_cast<std::size_t>(i)]);
+            if (i > start && separated) {
+                format += QStringLiteral("%s");
+                args += QStringLiteral(", :sep");
+            }
+            const int size = sizes[static_cast<std::size_t>(i)];
+            format += size > 0 ? QStringLiteral("%!-") + QString::number(size) + u's'
+                               : QStringLiteral("%s");
+            args += QStringLiteral(", ") + table + u'.' + quoted(fieldName(first + i));
         }
-        columns << column;
+        columns << QStringLiteral("printf('") + format + u'\'' + args + u')';
     }
 }
 
-// The first rows of "okuma" in record order: rowid, the rowid of the overflow row with the
-// same "Sira", then the line in pieces.
+// The next rows of "okuma" in record order: rowid, then the line in pieces (the overflow
+// row is the first of "okumaa" with the same "Sira").
 QString rowsStatement(const std::vector<int>& mainSizes, const std::vector<int>& overflowSizes,
                       bool separated, int* pieces) {
     QStringList columns;
     addColumns(columns, QStringLiteral("o"), 1, mainSizes, separated);
     addColumns(columns, QStringLiteral("a"), kMainFieldLimit + 1, overflowSizes, separated);
     *pieces = static_cast<int>(columns.size());
-    QString sql = QStringLiteral("SELECT o.rowid, ");
-    sql += overflowSizes.empty() ? QStringLiteral("NULL") : QStringLiteral("a.rowid");
+    QString sql = QStringLiteral("SELECT o.rowid");
     for (const QString& column : columns) sql += QStringLiteral(", ") + column;
     sql += QStringLiteral(" FROM \"okuma\" AS o");
     if (!overflowSizes.empty())
         sql += QStringLiteral(
             " LEFT JOIN \"okumaa\" AS a ON a.rowid = (SELECT b.rowid FROM \"okumaa\" AS b "
             "WHERE b.\"Sira\" = o.\"Sira\" ORDER BY b.rowid LIMIT 1)");
-    return sql + QStringLiteral(" ORDER BY o.rowid LIMIT :rows");
+    return sql + QStringLiteral(" WHERE o.rowid > :last ORDER BY o.rowid LIMIT :rows");
 }
 
 QString dataFileName(const ExportOptions& options) {
@@ -86,8 +85,13 @@ QString dataFileName(const ExportOptions& options) {
 }
 
 const QString kDbWriteFailed = QStringLiteral(
-    "okuma.mdb sonuç veritabanından yazılan kayıtlar silinemedi! Veri dosyası son güvenli "
-    "satırına geri alındı; kayıtlar bir sonraki aktarımda yeniden yazılacak.");
+    "okuma.mdb sonuç veritabanına yazılamadı! Veri dosyası son güvenli satırına geri alındı; "
+    "kalan kayıtlar bir sonraki aktarımda yazılacak.");
+const QString kNothingDeleted =
+    QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı! Kayıtlar silinmedi.");
+const QString kCannotOpen = QStringLiteral("Veri dosyası açılamadı! Kayıtlar silinmedi.");
+const QString kCannotWrite = QStringLiteral(
+    "Veri dosyasına yazılamadı (disk dolu olabilir)! Yazılamayan kayıtlar silinmedi.");
 
 }  // namespace
 
@@ -109,6 +113,7 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
     if (!d->usable)
         return failed(d->error.isEmpty() ? QStringLiteral("okuma.mdb sonuç veritabanı açılamadı!")
                                          : d->error);
+    if (!d->settleExportedRows()) return failed(kNothingDeleted);
 
     const QString path = QFileInfo(result.path).absoluteFilePath();
     const std::optional<ExportMark> mark = d->exportMark();
@@ -116,103 +121,83 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
     if (mark && !resume) {
         // An export to another file was cut short: that file keeps only its safe lines.
         cutBackDataFile(*mark);
-        if (!d->clearExportMark()) return failed(d->error);
+        if (!d->clearExportMark()) return failed(kNothingDeleted);
     }
-
     // Taking up a cut-short export: whatever came after its last safe end is written again.
-    if (resume && !cutBackDataFile(*mark))
-        return failed(QStringLiteral("Veri dosyası açılamadı! Kayıtlar silinmedi."));
+    if (resume && !cutBackDataFile(*mark)) return failed(kCannotOpen);
     const LineWriter::Mode mode =
         resume || options.AppendAnswer == 6 ? LineWriter::Mode::Append : LineWriter::Mode::Replace;
     LineWriter writer;
-    if (!writer.open(path, mode))
-        return failed(QStringLiteral("Veri dosyası açılamadı! Kayıtlar silinmedi."));
+    if (!writer.open(path, mode)) return failed(kCannotOpen);
     syncFolderOf(path);
-    qint64 safeSize = writer.position();
-    QSqlDatabase db = d->db();
-    if (!resume || mark->size != safeSize) {
-        if (!db.transaction() || !d->setExportMark({path, safeSize}) || !db.commit()) {
-            db.rollback();
-            return failed(
-                QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı! Kayıtlar "
-                               "silinmedi."));
-        }
-    }
+    ExportMark safe{path, writer.position(), 0};
+    if ((!resume || mark->size != safe.size) && !d->setExportMark(safe))
+        return failed(kNothingDeleted);
 
     const bool separated = options.separatorOn && !options.separator.isEmpty();
     int pieces = 0;
-    QSqlQuery rows(db);
+    QSqlQuery rows(d->db());
     rows.setForwardOnly(true);
-    QSqlQuery deleteMain(db);
-    QSqlQuery deleteOverflow(db);
-    if (!rows.prepare(rowsStatement(d->mainSizes, d->overflowSizes, separated, &pieces)) ||
-        !deleteMain.prepare(QStringLiteral("DELETE FROM \"okuma\" WHERE rowid <= ?")) ||
-        (!d->overflowSizes.empty() &&
-         !deleteOverflow.prepare(QStringLiteral("DELETE FROM \"okumaa\" WHERE rowid = ?"))))
-        return failed(QStringLiteral("okuma.mdb sonuç veritabanı okunamadı! Kayıtlar silinmedi."));
+    if (!rows.prepare(rowsStatement(d->mainSizes, d->overflowSizes, separated, &pieces)))
+        return failed(
+            QStringLiteral("okuma.mdb sonuç veritabanı okunamadı! Kayıtlar silinmedi.\n") +
+            rows.lastError().text());
 
-    const auto cutBack = [&](const QString& message) {
+    // Leaves the file with exactly the lines of the rows that are gone.
+    const auto stop = [&](const QString& message) {
         writer.close();
-        QFile::resize(path, safeSize);
+        QFile::resize(path, safe.size);
+        d->settleExportedRows();
         return failed(message);
     };
 
-    std::vector<qint64> overflowRows;
     QString line;
     for (;;) {
         if (separated) rows.bindValue(QStringLiteral(":sep"), options.separator);
+        rows.bindValue(QStringLiteral(":last"), safe.lastRow);
         rows.bindValue(QStringLiteral(":rows"), d->chunkRows);
         if (!rows.exec())
-            return cutBack(QStringLiteral("okuma.mdb sonuç veritabanı okunamadı!\n") +
-                           rows.lastError().text());
+            return stop(QStringLiteral("okuma.mdb sonuç veritabanı okunamadı!\n") +
+                        rows.lastError().text());
         qint64 lastRow = -1;
         qint64 chunkLines = 0;
-        overflowRows.clear();
         while (rows.next()) {
             lastRow = rows.value(0).toLongLong();
-            const QVariant overflow = rows.value(1);
-            if (!overflow.isNull()) overflowRows.push_back(overflow.toLongLong());
             line.clear();
             for (int p = 0; p < pieces; ++p) {
                 if (p > 0 && separated) line += options.separator;
-                line += rows.value(2 + p).toString();
+                line += rows.value(1 + p).toString();
             }
             if (!writer.writeLine(line)) break;
             ++chunkLines;
         }
         rows.finish();
         if (lastRow < 0) break;
-        if (!writer.ok() || !writer.sync())
-            return cutBack(
-                QStringLiteral("Veri dosyasına yazılamadı (disk dolu olabilir)! "
-                               "Yazılamayan kayıtlar silinmedi."));
-        const qint64 newSize = writer.position();
-
-        bool ok = db.transaction();
-        deleteMain.bindValue(0, lastRow);
-        ok = ok && deleteMain.exec();
-        for (qint64 id : overflowRows) {
-            if (!ok) break;
-            deleteOverflow.bindValue(0, id);
-            ok = deleteOverflow.exec();
-        }
-        ok = ok && d->setExportMark({path, newSize}) && db.commit();
-        if (!ok) {
-            db.rollback();
-            return cutBack(kDbWriteFailed);
-        }
-        safeSize = newSize;
+        if (!writer.ok() || !writer.sync()) return stop(kCannotWrite);
+        // From here these rows count as gone; they are deleted together at the end.
+        const ExportMark next{path, writer.position(), lastRow};
+        if (!d->setExportMark(next)) return stop(kDbWriteFailed);
+        safe = next;
         result.lines += chunkLines;
     }
+    if (!writer.close()) return stop(kCannotWrite);
 
-    if (!writer.close())
-        return failed(QStringLiteral("Veri dosyasına yazılamadı (disk dolu olabilir)!"));
-    bool ok = db.transaction() && d->exec(QStringLiteral("DELETE FROM \"AlanAdi\"")) &&
-              d->clearExportMark() && d->clearBatchInfo() && db.commit();
+    // Every row was written: the tables and the field names are emptied at once.
+    QSqlDatabase db = d->db();
+    QStringList steps;
+    if (!d->overflowSizes.empty())
+        steps << QStringLiteral(
+            "DELETE FROM \"okumaa\" WHERE \"Sira\" IN (SELECT \"Sira\" FROM \"okuma\")");
+    steps << QStringLiteral("DELETE FROM \"okuma\"") << QStringLiteral("DELETE FROM \"AlanAdi\"");
+    bool ok = db.transaction();
+    for (const QString& sql : steps) ok = ok && d->exec(sql);
+    ok = ok && d->clearExportMark() && d->clearBatchInfo() && db.commit();
     if (!ok) {
         db.rollback();
-        // Every line is in the file and every row gone; only the field names are left.
-        return failed(QStringLiteral("okuma.mdb sonuç veritabanında alan adları silinemedi!"));
+        // The lines are safe and the mark says so; the rows go at the next open or export.
+        return failed(
+            QStringLiteral("okuma.mdb sonuç veritabanından yazılan kayıtlar "
+                           "silinemedi! Kayıtlar veri dosyasına yazıldı."));
     }
     return result;
 }

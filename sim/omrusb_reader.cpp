@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sim/deck_generator.h"
 #include "text/cp1254.h"
 #include "text/folder.h"
 
@@ -30,7 +31,8 @@ OmrUsbReader::OmrUsbReader(const QString& folder) : folder_(folder) {
               LineWriter::Mode::Replace);
     const QString name = QString::fromUtf16(kOmrUsbDeckFileName);
     if (!folderHasFile(folder, name)) {
-        log(QStringLiteral("deck none, the tray is empty"));
+        deck_ = demoDeck();
+        log(QStringLiteral("deck generated, %1 sheets").arg(deck_.sheets.size()));
     } else {
         DeckParse parsed = readDeckFile(folderEntry(folder, name));
         if (parsed.deck) {

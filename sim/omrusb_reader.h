@@ -20,7 +20,8 @@ inline constexpr char16_t kOmrUsbLogFileName[] = u"sim-omrusb.log";
 
 class OmrUsbReader {
   public:
-    // Reads "sim-deck.txt" from the folder (an empty tray when there is none or it is bad)
+    // Reads "sim-deck.txt" from the folder (generated demo sheets when there is none, an empty
+    // tray when it is bad)
     // and starts "sim-omrusb.log" there afresh.
     explicit OmrUsbReader(const QString& folder);
     OmrUsbReader(const QString& folder, Deck deck);

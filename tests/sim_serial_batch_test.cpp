@@ -9,7 +9,9 @@ namespace varnel::testing {
 namespace {
 
 TEST(SerialBatch, SheetsThroughTheSimulatedReader) {
-    for (const SerialBatchCase& c : serialBatchCases()) {
+    std::vector<SerialBatchCase> cases = serialBatchCases();
+    cases.push_back(generatedCase());
+    for (const SerialBatchCase& c : cases) {
         SCOPED_TRACE(c.scenario.name);
         const BatchRun run = runBatch(c.scenario, ReaderPlace::InProcess);
         EXPECT_EQ(run.data, c.data);

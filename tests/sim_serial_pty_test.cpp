@@ -3,13 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "tests/support/serial_batch_cases.h"
 
 namespace varnel::testing {
 namespace {
 
 TEST(SerialBatchPty, SheetsThroughVarnelSimSerial) {
-    for (const SerialBatchCase& c : serialBatchCases()) {
+    // The simulator's process and the port want an application object, as in the program.
+    int argc = 1;
+    char name[] = "sim_serial_pty_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    std::vector<SerialBatchCase> cases = serialBatchCases();
+    cases.push_back(generatedCase());
+    for (const SerialBatchCase& c : cases) {
         SCOPED_TRACE(c.scenario.name);
         const BatchRun run = runBatch(c.scenario, ReaderPlace::Pty);
         EXPECT_EQ(run.data, c.data);

@@ -2,6 +2,7 @@
 // answered in the window's dialogs, "&Dur", "Devam", and "Çı&kış" with the data file.
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -105,7 +106,11 @@ TEST(WindowBatch, ReadStopContinueAndExit) {
     ASSERT_NE(window.DBGrid1()->model(), nullptr);
     EXPECT_EQ(window.DBGrid1()->model()->rowCount(), 5);
     EXPECT_EQ(window.DBGrid1()->model()->headerData(0, Qt::Horizontal).toString(), u"Numara"_qs);
-    EXPECT_EQ(window.DBGrid1()->columnWidth(0), 34);   // FieldSize 3 x 170 twips
+    // FieldSize 3 x 170 twips is 34 pixels, widened to show the whole caption.
+    const QHeaderView* header = window.DBGrid1()->horizontalHeader();
+    EXPECT_GE(window.DBGrid1()->columnWidth(0), 34);
+    EXPECT_GT(window.DBGrid1()->columnWidth(0),
+              header->fontMetrics().horizontalAdvance(u"Numara"_qs));
     EXPECT_TRUE(window.DBGrid1()->isColumnHidden(2));  // "Sira"
     EXPECT_EQ(window.Data1Caption()->text(), u"Sayac: 5 / 5"_qs);
     // The display panel shows the ruler of the last sheet.

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -501,4 +502,52 @@ TEST(ProgramExit, AppendsTheFormNameAndEnds) {
             EXPECT_EQ(lines.back(), u"SINAV"_qs);
         }
     }
+}
+
+TEST(BatchStart, GivingUpLeavesTheWindowAsAfterABatch) {
+    struct Case {
+        const char* what;
+        const char16_t* form;  // typed into the form list
+        std::vector<Reply> replies;
+        QStringList messages;
+    } cases[] = {
+        {"no such form",
+         u"YOK",
+         {u"Tamam"_qs},
+         {u"Dosya bulunamadı. Lütfen başka dosya ismi girin ya da yeni form hazırlayınız."_qs}},
+        {"data file dialog cancelled", u"SINAV", {QString()}, {QString()}},
+    };
+    for (const Case& c : cases) {
+        Window w([](const QString& dir) {
+            writeTextLines(dir + u"/sinav.fmt"_qs, {u"40=48=5=D="_qs, u"01=01=01=02=x=Y=AB=Q="_qs});
+        });
+        DialogHand hand;
+        for (const Reply& r : c.replies) hand.answer(r);
+        w.form->Combo1()->setEditText(QString::fromUtf16(c.form));
+        // Enter presses the default button "&Oku", also from the form list.
+        w.form->Combo1()->lineEdit()->setFocus();
+        QTest::keyClick(w.form->Combo1()->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(hand.done()) << c.what;
+        ASSERT_EQ(hand.seen().size(), static_cast<std::size_t>(c.messages.size())) << c.what;
+        if (!c.messages.front().isEmpty()) {
+            EXPECT_EQ(hand.texts(), c.messages) << c.what;
+        }
+        for (const char16_t* on : {u"Command1", u"Command2", u"Command3", u"Command13", u"Combo1"})
+            EXPECT_TRUE(w.on(on)) << c.what << " " << QString::fromUtf16(on).toStdString();
+        EXPECT_FALSE(w.on(u"Command12")) << c.what;
+        EXPECT_EQ(w.b(u"Command1")->text(), u"&Oku"_qs) << c.what;
+    }
+}
+
+TEST(MainWindow, StartsWithTheDefaultsWithoutASettingsFile) {
+    Window w;
+    EXPECT_EQ(w.form->Timer2()->interval(), 750);
+    EXPECT_TRUE(w.form->Timer2()->isActive());
+    for (const char16_t* on :
+         {u"Option1_0", u"Option2_0", u"Option2_3", u"Option2_5", u"Option2_7", u"Option2_9"})
+        EXPECT_TRUE(w.checked(on)) << QString::fromUtf16(on).toStdString();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w.c(u"Text1"))->text(), u"dat"_qs);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w.c(u"Text2"))->text(), u"00"_qs);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w.c(u"Text10"))->text(), QString());
+    EXPECT_EQ(w.form->Data1Caption()->text(), u"Sayac: 0 / 0"_qs);
 }

@@ -98,7 +98,7 @@ MainForm::MainForm(const QString& programDir, QWidget* parent)
     Timer2_->start();
     gridRefresh_ = new QTimer(this);
     gridRefresh_->setSingleShot(true);
-    gridRefresh_->setInterval(150);
+    gridRefresh_->setInterval(100);
     connect(gridRefresh_, &QTimer::timeout, this, [this] { refreshGrid(true); });
     connect(button(QStringLiteral("Command6")), &QAbstractButton::clicked, this,
             [this] { guarded([this] { Command6_Click(); }); });
@@ -180,7 +180,7 @@ void MainForm::buildUpperArea() {
                     double top) {
         label(captionName, caption, up)->setGeometry(tw_.rect(120, top, 1500, 330));
         QLabel* value = label(valueName, QString(), up);
-        value->setGeometry(tw_.rect(1680, top, 3600, 330));
+        value->setGeometry(tw_.rect(1680, top, 5400, 330));
         return value;
     };
     pair(QStringLiteral("Label8"), QStringLiteral("Veri Dosyası "), QStringLiteral("Label13"), 720);
@@ -199,7 +199,7 @@ void MainForm::buildUpperArea() {
     // The preview, and its hidden background copy.
     Picture1_ = new PictureBox(up);
     name(Picture1_, QStringLiteral("Picture1"));
-    Picture1_->setGeometry(tw_.rect(5520, 120, 1575, 2295));
+    Picture1_->setGeometry(tw_.rect(7320, 120, 1575, 2295));
     Picture1_->setBackColour(Qt::white);
     Picture2_ = new PictureBox(up);
     name(Picture2_, QStringLiteral("Picture2"));
@@ -209,7 +209,7 @@ void MainForm::buildUpperArea() {
 
     auto* cetvel = frame(QStringLiteral("Cetvel"), up);
     name(cetvel, QStringLiteral("Frame14"));
-    cetvel->setGeometry(tw_.rect(7500, 120, 1800, 700));
+    cetvel->setGeometry(tw_.rect(9120, 120, 1800, 700));
     Check6_ = new QCheckBox(QStringLiteral("Kullanılsın"), cetvel);
     name(Check6_, QStringLiteral("Check6"));
     Check6_->setGeometry(tw_.rect(120, 300, 1500, 330));

@@ -159,6 +159,7 @@ class MainForm : public QWidget, public Operator {
     QTableView* DBGrid1_ = nullptr;
     QSqlTableModel* gridModel_ = nullptr;
     QTimer* gridRefresh_ = nullptr;
+    QElapsedTimer lastGridRefresh_;
     QLabel* Data1Caption_ = nullptr;
     QWidget* Data1_ = nullptr;
     std::array<QLabel*, 8> Label2_{};

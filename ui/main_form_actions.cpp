@@ -112,8 +112,13 @@ void MainForm::Command1_Click() {
     state_->events.turnStarted = [this] {
         if (!gridModel_) attachGrid();
     };
+    // New rows show at once, but a fast reader does not make the grid reload for every sheet.
     state_->events.sheetDone = [this](SheetResult result) {
-        if (result == SheetResult::Accepted && !gridRefresh_->isActive()) gridRefresh_->start();
+        if (result != SheetResult::Accepted || gridRefresh_->isActive()) return;
+        if (!lastGridRefresh_.isValid() || lastGridRefresh_.elapsed() >= gridRefresh_->interval())
+            refreshGrid(true);
+        else
+            gridRefresh_->start();
     };
     struct Reset {
         ProgramState& s;

@@ -32,6 +32,7 @@ void MainForm::attachGrid() {
 }
 
 void MainForm::refreshGrid(bool toLastRecord) {
+    lastGridRefresh_.start();
     if (!gridModel_) {
         attachGrid();
     } else {
@@ -66,7 +67,10 @@ void MainForm::setupGridColumns() {
                 size = j < static_cast<int>(sizes.size()) ? sizes[static_cast<std::size_t>(j)] : 0;
             }
             gridModel_->setHeaderData(j, Qt::Horizontal, caption);
-            DBGrid1_->setColumnWidth(j, std::max(tw_.px(size * 170.0), 8));
+            // FieldSize x 170 twips, but never narrower than the caption.
+            DBGrid1_->setColumnWidth(
+                j, std::max(tw_.px(size * 170.0),
+                            header->fontMetrics().horizontalAdvance(caption) + 14));
             DBGrid1_->setColumnHidden(j, false);
         } else {
             DBGrid1_->setColumnHidden(j, windows < 254);

@@ -121,9 +121,15 @@ void MainForm::setText(Control c, const QString& text) {
     QWidget* w = widgetFor(c);
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(text);
-    else if (auto* l = qobject_cast<QLabel*>(w))
-        l->setText(text);
-    else if (auto* combo = qobject_cast<QComboBox*>(w))
+    else if (auto* l = qobject_cast<QLabel*>(w)) {
+        // A long data file name keeps its end, where the name is; the whole path is its tip.
+        if (c == Control::Label13) {
+            l->setToolTip(text);
+            l->setText(l->fontMetrics().elidedText(text, Qt::ElideLeft, l->width()));
+        } else {
+            l->setText(text);
+        }
+    } else if (auto* combo = qobject_cast<QComboBox*>(w))
         combo->setEditText(text);
 }
 

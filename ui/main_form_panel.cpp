@@ -47,6 +47,7 @@ void MainForm::buildSettingsPanel() {
     name(SSTab1_, QStringLiteral("SSTab1"));
     auto* page = new QWidget;
     SSTab1_->addTab(page, QStringLiteral("Genel"));
+    SSTab1_->setAutoFillBackground(true);
     SSTab1_->setFont([] {
         QFont font(QStringLiteral("Arial"));
         font.setPointSizeF(9.75);

@@ -15,7 +15,9 @@
 
 #include "pty_link.h"
 #include "sim/deck.h"
+#include "sim/deck_generator.h"
 #include "sim/serial_reader.h"
+#include "text/folder.h"
 #include "text/textfile.h"
 
 namespace {
@@ -27,7 +29,7 @@ void onSignal(int) {
 
 int usage() {
     std::fputs(
-        "usage: varnel-sim-serial --folder DIR --deck FILE [--port N] [--duplex]\n"
+        "usage: varnel-sim-serial --folder DIR [--deck FILE] [--port N] [--duplex]\n"
         "                         [--lines N] [--trays FILE] [--no-pace]\n",
         stderr);
     return 2;
@@ -82,13 +84,18 @@ int main(int argc, char** argv) {
     }
     if (folder.isEmpty() || port < 1) return usage();
 
-    if (deckFile.isEmpty()) return usage();
-    const varnel::sim::DeckParse parsed = varnel::sim::readDeckFile(deckFile);
-    if (!parsed.deck) {
-        std::fprintf(stderr, "varnel-sim-serial: %s\n", qPrintable(parsed.error));
-        return 1;
+    // Like the other simulated readers: the folder's "sim-deck.txt", else the demo sheets.
+    if (deckFile.isEmpty() && varnel::folderHasFile(folder, QStringLiteral("sim-deck.txt")))
+        deckFile = varnel::folderEntry(folder, QStringLiteral("sim-deck.txt"));
+    varnel::sim::Deck deck = varnel::sim::demoDeck();
+    if (!deckFile.isEmpty()) {
+        const varnel::sim::DeckParse parsed = varnel::sim::readDeckFile(deckFile);
+        if (!parsed.deck) {
+            std::fprintf(stderr, "varnel-sim-serial: %s\n", qPrintable(parsed.error));
+            return 1;
+        }
+        deck = *parsed.deck;
     }
-    varnel::sim::Deck deck = *parsed.deck;
     const int sheets = static_cast<int>(deck.sheets.size());
     varnel::sim::SerialReaderSim reader(std::move(deck), options);
 

@@ -13,6 +13,8 @@
 #include "batch/batch_start.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
+#include "formdef/form_reader.h"
+#include "sim/deck_generator.h"
 #include "sim/serial_reader.h"
 #include "tests/support/fake_operator.h"
 #include "text/textfile.h"
@@ -81,13 +83,14 @@ struct BatchRun {
 
 struct Scenario {
     const char* name;
-    const char* form = kForm;
+    QByteArray form = kForm;
     QString deck;
     std::function<void(Settings&)> settings = [](Settings&) {};
     std::deque<Answer> answers;
     std::deque<std::optional<QString>> inputs = {QStringLiteral("AB")};
     bool duplexMachine = false;
     bool silentReader = false;
+    int readingLines = 25;  // what the reader reports without a "lines" entry
 };
 
 // Where the reader sits: in-process behind the port seam, or varnel-sim-serial on a
@@ -108,7 +111,7 @@ inline BatchRun runBatch(const Scenario& s, ReaderPlace place) {
     if (!parsed.deck) return run;
     sim::SerialReaderOptions options;
     options.duplexMachine = s.duplexMachine;
-    options.readingLines = 25;
+    options.readingLines = s.readingLines;
     SerialReaderSim reader(*parsed.deck, options);
 
     QProcess simulator;
@@ -116,8 +119,8 @@ inline BatchRun runBatch(const Scenario& s, ReaderPlace place) {
     if (place == ReaderPlace::Pty) {
         const QString deckFile = dir.filePath(QStringLiteral("deck.txt"));
         EXPECT_TRUE(writeTextLines(deckFile, s.deck.split(u'\n')));
-        QStringList args{u"--folder"_qs, dir.path(),    u"--deck"_qs, deckFile,      u"--port"_qs,
-                         u"1"_qs,        u"--lines"_qs, u"25"_qs,     u"--trays"_qs, trayFile};
+        QStringList args{u"--folder"_qs, dir.path(), u"--deck"_qs, deckFile, u"--port"_qs, u"1"_qs};
+        args << u"--lines"_qs << QString::number(s.readingLines) << u"--trays"_qs << trayFile;
         if (s.duplexMachine) args << u"--duplex"_qs;
         simulator.start(QStringLiteral(VARNEL_BINARY_DIR "/sim/serial_cli/varnel-sim-serial"),
                         args);
@@ -185,6 +188,37 @@ struct SerialBatchCase {
     std::vector<QString> messages;
     bool ended = false;
 };
+// The sample exam form with sheets laid by the deck generator, and the data lines it says
+// they must give.
+inline SerialBatchCase generatedCase() {
+    SerialBatchCase c;
+    c.scenario.name = "sample exam, generated deck";
+    QFile file(QStringLiteral(VARNEL_SOURCE_DIR "/samples/sinav.fmt"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    c.scenario.form = file.readAll();
+    c.scenario.readingLines = 63;
+    c.scenario.answers = {Answer::No};
+    c.scenario.inputs = {};
+    const std::optional<FormDefinition> form = readFormDefinition(file.fileName(), {});
+    EXPECT_TRUE(form.has_value());
+    if (!form) return c;
+    const QString answers = u"ABCDEABCDEEDCBAEDCBA"_qs;
+    const std::vector<sim::SheetAnswers> sheets = {
+        {{u"1234567890"_qs, u"A"_qs, u"C"_qs, u"AYŞE YILMAZ    "_qs, answers, answers}, {}},
+        {{u"0987654321"_qs, u"B"_qs, u"F"_qs, u"ÇAĞRI ÖZ       "_qs, u"EEEEEEEEEEEEEEEEEEEE"_qs,
+          u"* ABCDEABCDEABCDEA"_qs},
+         {}},
+        {{u"5555555555"_qs, u"A"_qs, u"A"_qs, u"İ"_qs, answers, answers}, {}},
+    };
+    const sim::GeneratedDeck generated = sim::generateDeck(*form, sheets);
+    EXPECT_TRUE(generated.ok()) << generated.error.toStdString();
+    c.scenario.deck = sim::writeDeck(generated.deck);
+    c.data = generated.dataLines;
+    c.trays = {u"sheet 1 tray 1"_qs, u"sheet 2 tray 1"_qs, u"sheet 3 tray 1"_qs};
+    c.messages = {kTrayEmpty};
+    return c;
+}
+
 inline std::vector<SerialBatchCase> serialBatchCases() {
     return {
         {{"one-sided",
