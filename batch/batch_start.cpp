@@ -46,8 +46,7 @@ bool exportLeftovers(ProgramState& state) {
     const std::optional<BatchInfo> info = db.batchInfo();
     if (!info || info->dataFile.trimmed().isEmpty()) {
         return state.op.message(QStringLiteral("Sonuç tablosunda veri dosyası bilinmeyen ") +
-                                    QString::number(rows) +
-                                    QStringLiteral(" kağıt var.") + u'\r' +
+                                    QString::number(rows) + QStringLiteral(" kağıt var.") + u'\r' +
                                     QStringLiteral("Bu kağıtlar silinsin mi?"),
                                 Buttons::YesNo, Icon::Error) == Answer::Yes;
     }
@@ -168,15 +167,16 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
     batch.ErrorFileName = DosyaAdi + QStringLiteral(".hat");
     batch.DataFile = DosyaAdi + u'.' + state.settings.DataExtension;
     state.op.setText(Control::Label13, shortDataName(batch.DataFile));
-    if (!readForm(state) || (state.settings.nanhao && !nanhaoWriteScript(state))) {
-        // Refused before the data file was looked at: the exit's export still belongs to the
-        // batch before, and must not empty a file that this batch only named.
+    // Refused before the data file was looked at: the exit's export still belongs to the
+    // batch before, and must not empty a file that this batch only named.
+    const auto refuse = [&] {
         batch.DataFile = previousDataFile;
         batch.ErrorFileName = previousErrorFile;
         return false;
-    }
+    };
+    if (!readForm(state) || (state.settings.nanhao && !nanhaoWriteScript(state))) return refuse();
     // Before the data file is looked at: the rows left over may belong to it.
-    if (!exportLeftovers(state)) return false;
+    if (!exportLeftovers(state)) return refuse();
     state.ErrorFile.close();
     settleDataFile(state);
     state.op.setText(Control::Label2_0, QString::number(batch.SheetCount));
@@ -184,9 +184,9 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
     askWindowValues(state);
     if (!state.results.rebuild(batch.form) ||
         !state.results.setBatchInfo({batch.DataFile, batch.AppendAnswer})) {
-        state.op.message(QStringLiteral("Sonuç tabloları oluşturulamadı.") + u'\r' +
-                             state.results.lastError(),
-                         Buttons::Ok, Icon::Error);
+        state.op.message(
+            QStringLiteral("Sonuç tabloları oluşturulamadı.") + u'\r' + state.results.lastError(),
+            Buttons::Ok, Icon::Error);
         return false;
     }
     return true;
@@ -194,9 +194,13 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
 
 }  // namespace
 
-void restoreIdleButtons(ProgramState& state) { setRunningButtons(state.op, false); }
+void restoreIdleButtons(ProgramState& state) {
+    setRunningButtons(state.op, false);
+}
 
-void Command12_Click(ProgramState& state) { state.batch.StopRequested = 1; }
+void Command12_Click(ProgramState& state) {
+    state.batch.StopRequested = 1;
+}
 
 void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaAdi) {
     BatchState& batch = state.batch;

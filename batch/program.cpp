@@ -32,9 +32,9 @@ void programExit(ProgramState& state, const QString& formName) {
         options.separator = state.settings.separatorText;
         const ExportResult result = state.results.exportRows(options);
         if (!result.ok)
-            state.op.message(QStringLiteral("Veri dosyası yazılamadı: ") + result.path + u'\r' +
-                                 result.error,
-                             Buttons::Ok, Icon::Error);
+            state.op.message(
+                QStringLiteral("Veri dosyası yazılamadı: ") + result.path + u'\r' + result.error,
+                Buttons::Ok, Icon::Error);
     }
     closeOpenFiles(state);
     if (!formName.isEmpty()) appendFormName(state.ProgramDir, formName);

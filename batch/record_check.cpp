@@ -24,7 +24,9 @@ LabelSymbols symbolsOf(const FormDefinition& form) {
     return {form.MultiMarkSymbol, form.BlankSymbol};
 }
 
-bool sekonic(const ProgramState& state) { return !state.settings.nanhao; }
+bool sekonic(const ProgramState& state) {
+    return !state.settings.nanhao;
+}
 
 void note(ProgramState& state, SheetResult result) {
     ++state.sheetsHandled;
@@ -71,7 +73,8 @@ void applyNanhaoLabelsToAll(ProgramState& state) {
 void correctWindow(ProgramState& state, int i, bool paint) {
     if (paint) state.op.paintWindow(i, kHighlightError);
     const QString answer =
-        state.op.input(QStringLiteral("Lütfen yazınız"), QStringLiteral("Okuma"), state.WindowText[i])
+        state.op
+            .input(QStringLiteral("Lütfen yazınız"), QStringLiteral("Okuma"), state.WindowText[i])
             .value_or(QString());
     state.WindowText[i] = fixedValueText(answer, state.batch.form.window(i).OutWidth);
     if (paint) state.op.paintWindow(i, kWindowColour);
@@ -89,7 +92,8 @@ bool checkWindow(ProgramState& state, int i) {
 
     if (kind == u'N') T = binaryWindowText(T);
     if (kind == u'K' && !holds(T, form.BlankSymbol)) {
-        if (n <= 10 || T == QString(QChar(n))) state.ConditionFlags[static_cast<std::size_t>(n)] = 1;
+        if (n <= 10 || T == QString(QChar(n)))
+            state.ConditionFlags[static_cast<std::size_t>(n)] = 1;
     }
     if ((kind == u'Y' || kind == u'W') && holds(T, form.MultiMarkSymbol)) {
         if (!ask(state, saveQuestion())) return false;
@@ -171,6 +175,9 @@ SheetResult checkAndOutput(ProgramState& state) {
     state.ConditionFlags.fill(0);
     for (int i = 1; i <= state.batch.form.WindowCount; ++i) {
         if (!checkWindow(state, i)) {
+            // The reader would feed a sheet it still holds again; the rejected sheet is put
+            // aside with the error sheets instead.
+            if (sekonic(state) && state.settings.usb()) ejectUsb(state, 2);
             note(state, SheetResult::Rejected);
             return SheetResult::Rejected;
         }
@@ -180,7 +187,8 @@ SheetResult checkAndOutput(ProgramState& state) {
         errorSheetOutput(state);
         return SheetResult::Error;
     }
-    const SheetResult result = outputAccepted(state) ? SheetResult::Accepted : SheetResult::Rejected;
+    const SheetResult result =
+        outputAccepted(state) ? SheetResult::Accepted : SheetResult::Rejected;
     note(state, result);
     return result;
 }
@@ -197,8 +205,10 @@ void errorSheetOutput(ProgramState& state) {
     ++state.batch.ErrorSheetCount;
     state.op.setText(Control::Label2_3, QString::number(state.batch.ErrorSheetCount));
     if (sekonic(state)) {
-        if (state.settings.usb()) ejectUsb(state, 2);
-        else if (!state.settings.sr410()) serialEject(state, false);
+        if (state.settings.usb())
+            ejectUsb(state, 2);
+        else if (!state.settings.sr410())
+            serialEject(state, false);
     }
     if (state.settings.StopOnError == 1 && !state.ErrorWindows.isEmpty())
         state.op.message(state.ErrorWindows + QStringLiteral(" nolu pencere(ler)de hata var!"),

@@ -17,8 +17,8 @@ namespace varnel {
 
 // What a batch needs to export its own rows later: kept in the database at set-up.
 struct BatchInfo {
-    QString dataFile;       // full name with extension
-    int appendAnswer = 0;   // 6 append, anything else replace
+    QString dataFile;      // full name with extension
+    int appendAnswer = 0;  // 6 append, anything else replace
 };
 
 struct ExportOptions {
@@ -30,14 +30,15 @@ struct ExportOptions {
 };
 
 struct ExportResult {
-    bool ok = true;          // false: the data file could not be written; no row was deleted
-    qint64 lines = 0;        // lines written
-    QString path;            // the data file written
-    QString error;           // for the operator, when !ok
+    bool ok = true;    // false: the data file could not be written; every row whose
+                       // line is not safely in it is still in the tables
+    qint64 lines = 0;  // lines written and synced
+    QString path;      // the data file written
+    QString error;     // for the operator, when !ok
 };
 
 class ResultsDb {
-public:
+  public:
     enum class OpenStatus { Opened, Created, Unusable };
 
     ResultsDb();
@@ -93,7 +94,7 @@ public:
     // Rows written between two syncs of the data file.
     void setExportChunkRows(int rows);
 
-private:
+  private:
     struct Impl;
     Impl* d;
 };

@@ -19,8 +19,9 @@ namespace varnel {
 
 namespace {
 
-// Fields concatenated by one result column; keeps SQLite's expression depth small.
-constexpr int kFieldsPerColumn = 32;
+// Fields formatted by one printf of SQLite: it takes at most 127 arguments, and with a
+// separator every field but the first needs two.
+constexpr int kFieldsPerColumn = 60;
 
 // A new file's name must reach the disk too, or a power cut could lose lines whose rows are
 // already gone.

@@ -25,6 +25,11 @@ void closePortAndFiles(ProgramState& state) {
 }
 
 bool hata(ProgramState& state) {
+    // The tray-empty question leaves the batch to be continued with "Devam", whatever the
+    // answer.
+    const Settings& s = state.settings;
+    if (statusQuestion(state.StatusText, s.secondTray, s.StopOnError).trayEmpty)
+        state.Command1Caption = u"Devam"_qs;
     return Hata(state.op, state.StatusText, state.settings, [&] { closePortAndFiles(state); });
 }
 

@@ -19,8 +19,8 @@ constexpr int kUsbColumns = 48;
 enum class Decision { None = 0, Retry = 1, Stop = 2 };
 
 Decision usbError(ProgramState& state, std::int32_t status) {
-    const auto answer = Usb_Error_Text(state.op, state.settings, status,
-                                       [&state] { closeOpenFiles(state); });
+    const auto answer =
+        Usb_Error_Text(state.op, state.settings, status, [&state] { closeOpenFiles(state); });
     // The tray-empty question leaves the button on "Devam", whatever the answer.
     if (usbStatusKey(status) == u"40110000") state.Command1Caption = QStringLiteral("Devam");
     return answer == 1 ? Decision::Retry : answer == 2 ? Decision::Stop : Decision::None;
@@ -68,17 +68,22 @@ void decodeSheet(ProgramState& state) {
     const int lastFront = form.FirstBackWindow < 1 ? form.WindowCount : form.FirstBackWindow - 1;
     for (int i = 1; i <= lastFront; ++i) {
         const QChar kind = form.window(i).kind();
-        if (kind == u'D') applyFixedValue(state, i);
-        else if (kind == u'R') applyCounter(state, i);
-        else decodeWindow(state, o, i, t, false);
+        if (kind == u'D')
+            applyFixedValue(state, i);
+        else if (kind == u'R')
+            applyCounter(state, i);
+        else
+            decodeWindow(state, o, i, t, false);
     }
     if (state.settings.duplexPaper) {
         readMarks(state, 1);
         // A form without back-side windows takes nothing from the back.
         if (form.FirstBackWindow >= 1) {
             for (int i = form.FirstBackWindow; i <= form.WindowCount; ++i) {
-                if (form.window(i).kind() == u'D') applyFixedValue(state, i);
-                else decodeWindow(state, o, i, t, true);
+                if (form.window(i).kind() == u'D')
+                    applyFixedValue(state, i);
+                else
+                    decodeWindow(state, o, i, t, true);
             }
         }
     }
@@ -162,9 +167,12 @@ void runSheetCycle(ProgramState& state) {
 
         const bool nanhao = state.settings.nanhao;
         TurnOutcome outcome;
-        if (nanhao) outcome = nanhaoTurn(state);
-        else if (state.settings.usb()) outcome = usbTurn(state);
-        else outcome = serialTurn(state);
+        if (nanhao)
+            outcome = nanhaoTurn(state);
+        else if (state.settings.usb())
+            outcome = usbTurn(state);
+        else
+            outcome = serialTurn(state);
 
         if (outcome == TurnOutcome::EndBatch) break;
         if (outcome == TurnOutcome::Sheet) checkAndOutput(state);

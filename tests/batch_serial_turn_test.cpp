@@ -160,6 +160,29 @@ TEST(SerialTurn, UnansweredWaitsAskAfterTheTimeLimit) {
     }
 }
 
+TEST(SerialTurn, EmptyTrayLeavesTheBatchToContinue) {
+    struct Case {
+        QByteArray status;
+        bool duplex;
+        Answer answer;
+        TurnOutcome outcome;
+    };
+    const Case cases[] = {
+        {"B", false, Answer::No, TurnOutcome::EndBatch},
+        {"BB", true, Answer::No, TurnOutcome::EndBatch},
+        {"0B", true, Answer::Yes, TurnOutcome::NoSheet},
+    };
+    for (const Case& c : cases) {
+        Rig rig(lineForm(u"T"_qs));
+        rig.state.settings.duplexMachine = c.duplex;
+        rig.replies[serialwire::kReadSheet] = c.status;
+        rig.op.answers = {c.answer};
+        EXPECT_EQ(serialTurn(rig.state), c.outcome);
+        EXPECT_EQ(rig.state.Command1Caption, u"Devam"_qs) << c.status.constData();
+        EXPECT_EQ(rig.port->isOpen(), c.answer == Answer::Yes);
+    }
+}
+
 TEST(SerialTurn, StatusConditionAsksFixedValuesAgain) {
     FormDefinition form = lineForm(u"TTT"_qs);
     form.window(1).FieldCode = u"D1"_qs;

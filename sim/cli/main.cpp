@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "formdef/form_reader.h"
-#include "sim/deck_generator.h"
+#include "sim/answer_sheets.h"
 #include "text/folder.h"
 #include "text/textfile.h"
 
@@ -19,17 +19,6 @@ namespace {
 int fail(const QString& message) {
     std::fprintf(stderr, "varnel-deck: %s\n", qPrintable(message));
     return 1;
-}
-
-// One sheet a line, its windows' answers in window order separated by "|"; empty lines
-// and lines starting with "#" are skipped.
-std::vector<sim::SheetAnswers> answersOf(const QStringList& lines) {
-    std::vector<sim::SheetAnswers> sheets;
-    for (const QString& line : lines) {
-        if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
-        sheets.push_back({line.split(u'|'), {}});
-    }
-    return sheets;
 }
 
 }  // namespace
@@ -56,7 +45,9 @@ int main(int argc, char** argv) {
     const auto lines = readTextLines(args[1]);
     if (!lines) return fail(args[1] + QStringLiteral(" okunamadı."));
 
-    const sim::GeneratedDeck deck = sim::generateDeck(*form, answersOf(*lines), options);
+    const sim::AnswerParse answers = sim::parseAnswerSheets(*lines);
+    if (!answers.batch) return fail(args[1] + QStringLiteral(", ") + answers.error);
+    const sim::GeneratedBatch deck = sim::generateBatch(*form, *answers.batch, options);
     if (!deck.ok()) return fail(deck.error);
     if (!sim::writeDeckFile(args[2], deck.deck))
         return fail(args[2] + QStringLiteral(" yazılamadı."));

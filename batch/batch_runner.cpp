@@ -1,0 +1,122 @@
+#include "batch/batch_runner.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "batch/batch_start.h"
+#include "batch/program.h"
+#include "batch/program_state.h"
+#include "batch/scripted_operator.h"
+
+namespace varnel {
+
+namespace {
+
+QString resultName(SheetResult result) {
+    switch (result) {
+        case SheetResult::Accepted:
+            return QStringLiteral("accepted");
+        case SheetResult::Error:
+            return QStringLiteral("error");
+        case SheetResult::Rejected:
+            return QStringLiteral("rejected");
+    }
+    return {};
+}
+
+}  // namespace
+
+int runBatch(const RunnerOptions& options, const std::function<void(const QString&)>& line,
+             const std::function<void(const QString&)>& progress) {
+    ScriptedOperator op(options.answers);
+    op.setSink(line);
+    op.setOpenFileAnswer(options.dataFile);
+    ProgramState state(op);
+    if (options.omrApi) {
+        state.omr = *options.omrApi;
+        state.omrLoaded = true;
+    }
+    op.setTicks(&state.ticks);
+    op.setStopAfter(options.stopAfter, [&state] { Command12_Click(state); });
+
+    QElapsedTimer clock;
+    clock.start();
+    state.events.turnStarted = [&op] { op.turnStarted(); };
+    state.events.sheetDone = [&](SheetResult result) {
+        op.note(QStringLiteral("sheet %1 ").arg(state.sheetsHandled) + resultName(result));
+        if (progress) {
+            const double minutes =
+                static_cast<double>(std::max<qint64>(clock.elapsed(), 1)) / 60000.0;
+            progress(QStringLiteral("kağıt %1, hatalı %2, %3 kağıt/dakika")
+                         .arg(state.batch.SheetCount)
+                         .arg(state.batch.ErrorSheetCount)
+                         .arg(qRound64(static_cast<double>(state.sheetsHandled) / minutes)));
+        }
+    };
+    state.events.batchEnded = [&op] { op.note(QStringLiteral("batch end")); };
+
+    try {
+        programStart(state, options.programDir);
+        Command1_Click(state, options.formName);
+        if (options.continueAfterStop && state.Command1Caption == u"Devam")
+            Command1_Click(state, options.formName);
+        programExit(state, options.formName);
+    } catch (const ProgramEnd&) {
+        op.note(QStringLiteral("program end"));
+        return kRunProgramEnded;
+    }
+    op.note(QStringLiteral("exit"));
+    return kRunExited;
+}
+
+ParsedArguments parseRunnerArguments(const QStringList& arguments) {
+    RunnerOptions options;
+    QString answersFile;
+    bool haveDir = false, haveForm = false, haveData = false;
+    for (qsizetype k = 0; k < arguments.size(); ++k) {
+        const QString& a = arguments[k];
+        const auto value = [&]() -> std::optional<QString> {
+            if (k + 1 >= arguments.size()) return std::nullopt;
+            return arguments[++k];
+        };
+        if (a == u"--continue") {
+            options.continueAfterStop = true;
+            continue;
+        }
+        if (a != u"--dir" && a != u"--form" && a != u"--data" && a != u"--answers" &&
+            a != u"--stop-after")
+            return {std::nullopt, QStringLiteral("unknown argument: ") + a};
+        const std::optional<QString> v = value();
+        if (!v) return {std::nullopt, a + QStringLiteral(" needs a value")};
+        if (a == u"--dir")
+            options.programDir = *v, haveDir = true;
+        else if (a == u"--form")
+            options.formName = *v, haveForm = true;
+        else if (a == u"--data")
+            options.dataFile = *v, haveData = true;
+        else if (a == u"--answers")
+            answersFile = *v;
+        else {
+            bool ok = false;
+            options.stopAfter = v->toInt(&ok);
+            if (!ok || options.stopAfter < 1)
+                return {std::nullopt, QStringLiteral("--stop-after needs a turn number from 1")};
+        }
+    }
+    if (!haveDir || !haveForm || !haveData)
+        return {std::nullopt, QStringLiteral("--dir, --form and --data are required")};
+    if (!answersFile.isEmpty()) {
+        QFile file(answersFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {std::nullopt, QStringLiteral("cannot read the answers file: ") + answersFile};
+        const QString text = QString::fromUtf8(file.readAll());
+        QStringList lines = text.split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        for (QString& l : lines)
+            if (l.endsWith(u'\r')) l.chop(1);
+        options.answers = lines;
+    }
+    return {options, {}};
+}
+
+}  // namespace varnel

@@ -1,0 +1,41 @@
+#pragma once
+// varnel-batch's work: program start, one Click of "&Oku", the batch, and the exit, with a
+// scripted operator and a transcript.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "device/omrapi.h"
+
+namespace varnel {
+
+struct RunnerOptions {
+    QString programDir;
+    QString formName;
+    QString dataFile;
+    QStringList answers;
+    int stopAfter = 0;               // press "&Dur" during this turn; 0 never
+    bool continueAfterStop = false;  // press "Devam" once more before the exit
+    // A routine table used in place of loading OMRAPI (tests and benchmarks).
+    std::optional<OmrApi> omrApi;
+};
+
+inline constexpr int kRunExited = 0;
+inline constexpr int kRunBadArguments = 2;
+inline constexpr int kRunProgramEnded = 3;
+
+// Runs the batch; every transcript line goes to `line`, progress (sheets, error sheets,
+// sheets per minute) to `progress` when given. Returns kRunExited or kRunProgramEnded.
+int runBatch(const RunnerOptions& options, const std::function<void(const QString&)>& line,
+             const std::function<void(const QString&)>& progress = {});
+
+// The options from varnel-batch's arguments, or the reason they are wrong.
+struct ParsedArguments {
+    std::optional<RunnerOptions> options;
+    QString error;
+};
+ParsedArguments parseRunnerArguments(const QStringList& arguments);
+
+}  // namespace varnel

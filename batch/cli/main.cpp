@@ -1,0 +1,42 @@
+// varnel-batch: one batch of the reading program without its window, for automation,
+// support and tests.
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "batch/batch_runner.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: varnel-batch --dir PROGRAM_DIR --form NAME --data DATA_FILE [--answers FILE]\n"
+    "                    [--stop-after N] [--continue]\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const varnel::ParsedArguments parsed = varnel::parseRunnerArguments(arguments);
+    if (!parsed.options) {
+        std::fprintf(stderr, "varnel-batch: %s\n%s", parsed.error.toUtf8().constData(), kUsage);
+        return varnel::kRunBadArguments;
+    }
+    const auto line = [](const QString& text) {
+        std::fputs(text.toUtf8().constData(), stdout);
+        std::fputc('\n', stdout);
+    };
+    std::function<void(const QString&)> progress;
+    if (isatty(fileno(stderr))) {
+        progress = [](const QString& text) {
+            std::fprintf(stderr, "\r%s\033[K", text.toUtf8().constData());
+        };
+    }
+    const int status = varnel::runBatch(*parsed.options, line, progress);
+    if (progress) std::fputc('\n', stderr);
+    std::fflush(stdout);
+    return status;
+}
