@@ -7,6 +7,43 @@
 
 namespace varnel {
 
+namespace {
+
+ExportOptions exportOptions(const ProgramState& state, const BatchInfo& info) {
+    ExportOptions options;
+    options.dataFile = info.dataFile;
+    options.DataExtension = state.settings.DataExtension;
+    options.AppendAnswer = info.appendAnswer;
+    options.separatorOn = state.settings.separatorOn();
+    options.separator = state.settings.separatorText;
+    return options;
+}
+
+// Rows an earlier run left in the results tables (it ended at once, crashed or was killed
+// before "Çı&kış" exported them) go to that run's data file before anything else, so that
+// no accepted sheet waits for an exit that never comes.
+void recoverLeftRows(ProgramState& state) {
+    ResultsDb& db = state.results;
+    if (!db.usable() || db.recordCount() <= 0) return;
+    const std::optional<BatchInfo> info = db.batchInfo();
+    // Without its data file the batch start asks what to do with them.
+    if (!info || info->dataFile.trimmed().isEmpty()) return;
+    const ExportResult result = db.exportRows(exportOptions(state, *info));
+    if (!result.ok) {
+        state.op.message(QStringLiteral("Önceki okumadan kalan kağıtlar ") + result.path +
+                             QStringLiteral(" dosyasına yazılamadı.") + u'\r' + result.error,
+                         Buttons::Ok, Icon::Error);
+        return;
+    }
+    if (result.lines > 0)
+        state.op.message(QStringLiteral("Önceki okumadan kalan ") + QString::number(result.lines) +
+                             QStringLiteral(" kağıt ") + result.path +
+                             QStringLiteral(" dosyasına yazıldı."),
+                         Buttons::Ok);
+}
+
+}  // namespace
+
 void programStart(ProgramState& state, const QString& programDir) {
     state.Exiting = 0;
     state.ProgramDir = QDir(programDir).absolutePath();
@@ -18,19 +55,16 @@ void programStart(ProgramState& state, const QString& programDir) {
     state.batch.ContinueBatch = false;
     state.batch.StopRequested = 0;
     state.settings = readSettingsFile(state.ProgramDir);
+    // The export rules need the settings (extension, separator); nothing else may come first.
+    recoverLeftRows(state);
 }
 
 void programExit(ProgramState& state, const QString& formName) {
     state.Exiting = 1;
     const BatchState& batch = state.batch;
     if (state.results.usable() && !batch.DataFile.trimmed().isEmpty()) {
-        ExportOptions options;
-        options.dataFile = batch.DataFile;
-        options.DataExtension = state.settings.DataExtension;
-        options.AppendAnswer = batch.AppendAnswer;
-        options.separatorOn = state.settings.separatorOn();
-        options.separator = state.settings.separatorText;
-        const ExportResult result = state.results.exportRows(options);
+        const ExportResult result =
+            state.results.exportRows(exportOptions(state, {batch.DataFile, batch.AppendAnswer}));
         if (!result.ok)
             state.op.message(
                 QStringLiteral("Veri dosyası yazılamadı: ") + result.path + u'\r' + result.error,

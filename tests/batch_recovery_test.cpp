@@ -1,0 +1,120 @@
+// Sheets an earlier run left in the results tables (it ended at once, crashed or was killed
+// before its exit) reach that run's data file when the program starts again: once, whole,
+// and the operator is told how many went where.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "batch/program.h"
+#include "batch/program_state.h"
+#include "batch/scripted_operator.h"
+#include "settings/settings_file.h"
+#include "tests/batch_results_fixture.h"
+
+using namespace varnel;
+using namespace varnel::testing;
+
+namespace {
+
+struct Start {
+    QStringList messages;
+    qint64 rowsLeft = 0;
+};
+
+// One program start in `dir`, answered by default, and what it said.
+Start startProgram(const QString& dir) {
+    ScriptedOperator op;
+    Start start;
+    {
+        ProgramState state(op);
+        const QString keep = QDir::currentPath();
+        programStart(state, dir);
+        QDir::setCurrent(keep);
+        start.rowsLeft = state.results.recordCount();
+    }
+    for (const QString& line : op.transcript())
+        if (line.startsWith(u"message ")) start.messages << line.mid(8);
+    return start;
+}
+
+// What a run that never reached its exit leaves: three sheets of two windows (sizes 2 and 3).
+void leaveRows(const QString& dir, const std::optional<BatchInfo>& info) {
+    ResultsDb db;
+    ASSERT_NE(db.open(dir), ResultsDb::OpenStatus::Unusable);
+    ASSERT_TRUE(db.rebuild(makeForm(2, 1, [](int i) { return i + 1; })));
+    if (info) {
+        ASSERT_TRUE(db.setBatchInfo(*info));
+    }
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE(db.addRecord({QString::number(n), QStringLiteral("x")}, n));
+}
+
+const QByteArray kOld = "eski\r\n";
+const QByteArray kRows = "1 x  \r\n2 x  \r\n3 x  \r\n";
+
+}  // namespace
+
+TEST(Recovery, LeftRowsReachTheirOwnDataFileOnce) {
+    ensureApplication();
+    struct Case {
+        const char* name;
+        int appendAnswer;
+        bool separator;
+        QByteArray expected;
+    } cases[] = {
+        {"appending", 6, false, kOld + kRows},
+        {"replacing", 7, false, kRows},
+        {"no append question", 0, false, kRows},
+        {"separated", 6, true, kOld + "1 ;x  \r\n2 ;x  \r\n3 ;x  \r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString data = QDir(dir.path()).filePath(QStringLiteral("sonuc.dat"));
+        writeAll(data, kOld);
+        Settings settings;
+        settings.check9 = c.separator ? 1 : 0;
+        settings.separatorText = QStringLiteral(";");
+        ASSERT_TRUE(writeSettingsFile(dir.path(), settings));
+        leaveRows(dir.path(), BatchInfo{data, c.appendAnswer});
+
+        const Start first = startProgram(dir.path());
+        EXPECT_EQ(readAll(data), c.expected);
+        EXPECT_EQ(first.messages, QStringList{u"OK Önceki okumadan kalan 3 kağıt "_qs + data +
+                                              u" dosyasına yazıldı."_qs});
+        EXPECT_EQ(first.rowsLeft, 0);
+
+        const Start second = startProgram(dir.path());
+        EXPECT_EQ(readAll(data), c.expected);
+        EXPECT_TRUE(second.messages.isEmpty());
+    }
+}
+
+// Rows whose data file is not known wait for the batch start's question; rows whose file
+// cannot be written stay until it can.
+TEST(Recovery, RowsThatCannotBeWrittenStay) {
+    ensureApplication();
+    {
+        QTemporaryDir dir;
+        leaveRows(dir.path(), std::nullopt);
+        const Start start = startProgram(dir.path());
+        EXPECT_TRUE(start.messages.isEmpty());
+        EXPECT_EQ(start.rowsLeft, 3);
+    }
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("yok"));
+    const QString data = QDir(folder).filePath(QStringLiteral("sonuc.dat"));
+    leaveRows(dir.path(), BatchInfo{data, 7});
+    const Start refused = startProgram(dir.path());
+    ASSERT_EQ(refused.messages.size(), 1);
+    EXPECT_TRUE(refused.messages[0].startsWith(u"OK Önceki okumadan kalan kağıtlar "_qs + data +
+                                               u" dosyasına yazılamadı.\\r"_qs))
+        << refused.messages[0].toStdString();
+    EXPECT_EQ(refused.rowsLeft, 3);
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const Start later = startProgram(dir.path());
+    EXPECT_EQ(readAll(data), kRows);
+    EXPECT_EQ(later.rowsLeft, 0);
+}
