@@ -86,10 +86,12 @@ class ResultsDb {
     bool setBatchInfo(const BatchInfo& info);
     std::optional<BatchInfo> batchInfo();
 
-    // Writes every row to the data file, deleting each only once its line is safely on disk,
-    // then empties "AlanAdi". An export cut short (a crash, a full disk) is taken up again by
-    // the next export to the same file: the file is cut back to its last safe end and the
-    // rows still in the tables are written after it, so no line is lost or repeated.
+    // Writes every row to the data file in record order, then empties the tables and
+    // "AlanAdi". Lines are synced to disk in blocks; only then do their rows count as gone
+    // (the database notes how far the file is safe). An export cut short (a crash, a full
+    // disk) is taken up by the next export to the same file: the file is cut back to its last
+    // safe end and the remaining rows follow, so no line is lost or repeated. A rebuild ends
+    // such an export instead, leaving the file at its safe end.
     ExportResult exportRows(const ExportOptions& options);
     // Rows written between two syncs of the data file.
     void setExportChunkRows(int rows);

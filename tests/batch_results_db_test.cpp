@@ -215,6 +215,12 @@ TEST(ResultsDbOpen, MissingDatabaseIsCreatedWithItsFourTables) {
         EXPECT_TRUE(tables.contains(QString::fromUtf16(table)))
             << QString::fromUtf16(table).toStdString();
     EXPECT_EQ(db.recordCount(), 0);
+    // A killed process cannot show what a power cut would lose: the commit must reach the disk.
+    QSqlQuery q(db.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);  // FULL
 }
 
 TEST(ResultsDbOpen, FileNameIsFoundWhateverItsCase) {

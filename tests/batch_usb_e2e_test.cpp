@@ -11,6 +11,10 @@
 #include <memory>
 
 #include "batch/batch_runner.h"
+#include "batch/batch_start.h"
+#include "batch/program.h"
+#include "batch/program_state.h"
+#include "batch/scripted_operator.h"
 #include "device/reader_library.h"
 #include "formdef/form_reader.h"
 #include "settings/settings_file.h"
@@ -78,17 +82,23 @@ class UsbBatch : public ::testing::Test {
         return form;
     }
 
-    Batch run(const QStringList& answers = {}) {
-        Batch b;
-        b.generated =
+    // The program folder: the reader library, its deck, the form and the settings.
+    GeneratedDeck prepare() {
+        GeneratedDeck generated =
             generateDeck(parsedForm(), sheets, {15, deckTwoSided.value_or(settings.duplexPaper)});
-        EXPECT_TRUE(b.generated.ok()) << b.generated.error.toStdString();
-        Deck deck = b.generated.deck;
+        EXPECT_TRUE(generated.ok()) << generated.error.toStdString();
+        Deck deck = generated.deck;
         if (tweak) tweak(deck);
         folder = std::make_unique<SimFolder>(VARNEL_SIM_OMRAPI, omrApiFileName(), writeDeck(deck));
         EXPECT_TRUE(writeTextLines(folder->filePath(u"sinav.fmt"_qs), formLines));
         EXPECT_TRUE(writeSettingsFile(folder->path(), settings));
         if (before) before(*folder);
+        return generated;
+    }
+
+    Batch run(const QStringList& answers = {}) {
+        Batch b;
+        b.generated = prepare();
         RunnerOptions options;
         options.programDir = folder->path();
         options.formName = formName;
@@ -514,4 +524,62 @@ TEST(UsbBatchLibrary, WithoutTheReaderLibraryTheBatchIsRefused) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().contains(u"OMRAPI"_qs)) << asked.first().toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(u"cevap.dat"_qs)));
+}
+
+// A batch that a reader condition ended leaves "&Oku" on the button: the next Click sets a
+// new batch up. The rows still in the tables go to their own data file first.
+TEST_F(UsbBatch, ANewBatchExportsTheRowsTheBatchBeforeLeft) {
+    formLines = kExam;
+    sheets = {exam(u"101"_qs, u"AAAAA"_qs), exam(u"102"_qs, u"BBBBB"_qs),
+              exam(u"103"_qs, u"CCCCC"_qs)};
+    tweak = [](Deck& deck) { deck.sheets[1].linesRead = 38; };
+    const GeneratedDeck generated = prepare();
+
+    ScriptedOperator op({u"No"_qs});  // the wrong line count ends the first batch
+    ProgramState state(op);
+    programStart(state, folder->path());
+    op.setOpenFileAnswer(folder->filePath(u"birinci.txt"_qs));
+    Command1_Click(state, u"sinav"_qs);
+    EXPECT_EQ(state.Command1Caption, u"&Oku"_qs);
+    op.setOpenFileAnswer(folder->filePath(u"ikinci.txt"_qs));
+    Command1_Click(state, u"sinav"_qs);
+    programExit(state, u"sinav"_qs);
+
+    const QString told = u"message OK Önceki okumadan kalan 1 kağıt "_qs +
+                         folder->filePath(u"birinci.dat"_qs) + u" dosyasına yazıldı."_qs;
+    EXPECT_TRUE(op.transcript().contains(told)) << op.transcript().join(u'\n').toStdString();
+    EXPECT_EQ(bytes(u"birinci.dat"_qs), crlf({generated.dataLines[0]}));
+    EXPECT_EQ(bytes(u"ikinci.dat"_qs), crlf({generated.dataLines[2]}));
+}
+
+// "Devam" after the tray-empty question answered No (which closed the error file): the
+// continued batch's error sheets still reach the error file.
+TEST_F(UsbBatch, ContinuedBatchKeepsWritingTheErrorFile) {
+    settings.secondTray = true;
+    formLines = kTrayForm;
+    sheets = {{{u"101"_qs, u" B"_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}},
+              {{u"102"_qs, u"A "_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}}};
+    // the second sheet's first feed reports an empty tray
+    tweak = [](Deck& deck) {
+        SheetFault& f = deck.sheets[1].fault;
+        f.kind = FaultKind::OmrStatus;
+        f.status = 0x40110000;
+        f.phase = FaultPhase::Feed;
+        f.times = 1;
+    };
+    const GeneratedDeck generated = prepare();
+    ScriptedOperator op;
+    ProgramState state(op);
+    programStart(state, folder->path());
+    op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
+    Command1_Click(state, u"sinav"_qs);
+    ASSERT_EQ(state.Command1Caption, u"Devam"_qs);
+    EXPECT_FALSE(state.ErrorFile.isOpen());
+    Command1_Click(state, u"sinav"_qs);
+    programExit(state, u"sinav"_qs);
+    QStringList lines;
+    for (const QStringList& t : generated.windowTexts)
+        lines.append(t[0] + t[1] + t[3] + t[4] + t[5]);
+    EXPECT_EQ(bytes(u"cevap.hat"_qs), crlf(lines));
+    EXPECT_EQ(state.batch.ErrorSheetCount, 2);
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "formdef/form_reader.h"
 #include "settings/settings_file.h"
@@ -17,6 +19,25 @@ namespace {
 QByteArray bytesOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString kBatch = QStringLiteral(VARNEL_BINARY_DIR "/batch/varnel-batch");
+const QString kSimSerial = QStringLiteral(VARNEL_BINARY_DIR "/sim/serial_cli/varnel-sim-serial");
+
+// The lines the exam deck must give; a reader that counts no reading lines reads the sheet
+// with the wrong count like any other.
+QStringList expectedExamLines(const QString& folder, bool linesCounted) {
+    const auto form = readFormDefinition(folder + QStringLiteral("/sinav.fmt"));
+    const auto answers =
+        readTextLines(QStringLiteral(VARNEL_SOURCE_DIR "/samples/answers/sinav.txt"));
+    if (!form || !answers) return {};
+    sim::AnswerParse parsed = sim::parseAnswerSheets(*answers);
+    if (!parsed.batch) return {};
+    if (!linesCounted)
+        for (sim::AnswerSheet& sheet : parsed.batch->sheets) sheet.linesRead.reset();
+    const sim::GeneratedBatch batch = sim::generateBatch(*form, *parsed.batch);
+    EXPECT_TRUE(batch.ok()) << batch.error.toStdString();
+    return batch.dataLines;
 }
 
 }  // namespace
@@ -60,4 +81,57 @@ TEST(Demo, HeadlessRunWritesTheLinesTheGeneratorExpects) {
     EXPECT_EQ(lines.mid(25), QStringList{QStringLiteral("sinav")});
     EXPECT_EQ(bytesOf(folder + QStringLiteral("/sinav.dat")),
               bytesOf(folder + QStringLiteral("/decks/sinav.expected.dat")));
+}
+
+// The choices the demo offers in the settings panel read the same deck: "Com1" through the
+// simulated serial reader on a pseudo-terminal, "Nanhao" through the simulated OmrUsb.
+TEST(Demo, EveryConnectionReadsTheExamDeck) {
+    if (!QFile::exists(kBatch) || !QFile::exists(kSimSerial))
+        GTEST_SKIP() << "varnel-batch or varnel-sim-serial is not built";
+    const struct {
+        const char* name;
+        Connection connection;
+        bool nanhao;
+        QStringList answers;
+    } cases[] = {
+        {"serial", Connection::Com1, false, {u"Yes"_qs, u"text:B"_qs, u"No"_qs, u"Yes"_qs}},
+        {"nanhao", Connection::Usb, true, {u"Yes"_qs, u"text:B"_qs, u"No"_qs}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp;
+        const QString folder = tmp.filePath(QStringLiteral("demo"));
+        const ToolRun made = runTool(QStringLiteral("bash"),
+                                     {QStringLiteral(VARNEL_SOURCE_DIR "/tools/make-demo-folder"),
+                                      folder, QStringLiteral(VARNEL_BINARY_DIR)});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        Settings settings = readSettingsFile(folder);
+        selectReaderFamily(settings, c.nanhao);
+        selectConnection(settings, c.connection);
+        ASSERT_TRUE(writeSettingsFile(folder, settings));
+        ASSERT_TRUE(writeTextLines(tmp.filePath(QStringLiteral("answers.txt")), c.answers));
+
+        QProcess reader;
+        if (!c.nanhao) {
+            reader.start(kSimSerial,
+                         {QStringLiteral("--folder"), folder, QStringLiteral("--deck"),
+                          folder + QStringLiteral("/sim-deck.txt"), QStringLiteral("--port"),
+                          QStringLiteral("1"), QStringLiteral("--no-pace")});
+            ASSERT_TRUE(reader.waitForStarted());
+            for (int k = 0; k < 100 && !QFileInfo(folder + QStringLiteral("/COM1")).isSymLink();
+                 ++k)
+                QThread::msleep(50);
+        }
+        const QString data = folder + QStringLiteral("/sinav.dat");
+        const ToolRun r = runTool(
+            kBatch, {QStringLiteral("--dir"), folder, QStringLiteral("--form"),
+                     QStringLiteral("sinav"), QStringLiteral("--data"), data,
+                     QStringLiteral("--answers"), tmp.filePath(QStringLiteral("answers.txt"))});
+        if (!c.nanhao) {
+            reader.terminate();
+            reader.waitForFinished();
+        }
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(readTextLines(data), expectedExamLines(folder, !c.nanhao)) << r.out.toStdString();
+    }
 }

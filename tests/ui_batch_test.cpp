@@ -166,3 +166,40 @@ TEST(WindowGrid, ShowsLeftRowsCountsAndDeletesWithSil) {
     EXPECT_EQ(grid->model()->index(2, 0).data().toString().trimmed(), u"4"_qs);
     EXPECT_EQ(window.state().results.recordCount(), 16);
 }
+
+TEST(WindowBatch, ReaderRefusedEndsTheProgramAtOnce) {
+    app();
+#ifndef VARNEL_SIM_OMRAPI
+    GTEST_SKIP() << "no simulated OMRAPI";
+#else
+    SimFolder folder(VARNEL_SIM_OMRAPI, omrApiFileName());
+    ASSERT_TRUE(writeTextLines(folder.filePath(u"sinav.fmt"_qs), kForm));
+    sim::GeneratedDeck deck =
+        sim::generateDeck(parseFormDefinition(kForm), {{{u"101"_qs, u"A"_qs}, {}}});
+    deck.deck.setup.openFailures = 5;
+    ASSERT_TRUE(sim::writeDeckFile(folder.filePath(u"sim-deck.txt"_qs), deck.deck));
+    QStringList settings(25, QString());
+    settings[0] = u" 2 "_qs;
+    settings[5] = u"dat"_qs;
+    ASSERT_TRUE(writeTextLines(folder.filePath(u"sekonic.ini"_qs), settings));
+
+    MainForm window(folder.path());
+    int endCode = -1;
+    window.onEnd = [&](int code) { endCode = code; };
+    window.show();
+    window.Combo1()->setEditText(u"SINAV"_qs);
+    DialogHand hand;
+    hand.answer({folder.filePath(u"sonuc.dat"_qs), u"&Hayır"_qs});
+    window.button(u"Command1"_qs)->click();
+    EXPECT_TRUE(hand.done());
+    EXPECT_EQ(endCode, 1);
+    EXPECT_TRUE(window.ended());
+    EXPECT_FALSE(window.isVisible());
+    // Nothing of the exit ran: no data file, no form name after the settings.
+    EXPECT_FALSE(QFile::exists(folder.filePath(u"sonuc.dat"_qs)));
+    EXPECT_EQ(readTextLines(folder.filePath(u"sekonic.ini"_qs)).value().size(), 25);
+    // A window that has ended takes no more clicks.
+    window.button(u"Command2"_qs)->click();
+    EXPECT_EQ(endCode, 1);
+#endif
+}

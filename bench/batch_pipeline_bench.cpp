@@ -1,0 +1,96 @@
+// The whole USB pipeline: varnel-batch's runner over the simulated OMRAPI library, a form of
+// 100 windows, no operator questions; start, set-up, every sheet stored durably, and the
+// export at the exit. One iteration is one batch of kSheets sheets.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "batch/batch_runner.h"
+#include "device/reader_library.h"
+#include "formdef/form_reader.h"
+#include "settings/settings_file.h"
+#include "sim/deck_generator.h"
+#include "text/textfile.h"
+
+using namespace varnel;
+
+namespace {
+
+constexpr int kSheets = 500;
+
+// A key of ten digits, then 99 answer windows of five choices, a line each.
+QStringList formLines() {
+    QStringList lines = {QStringLiteral("155=48=5=D===")};
+    lines.append(QStringLiteral("01=10=01=10=x=Y=0123456789=E1=Numara="));
+    for (int i = 0; i < 99; ++i) {
+        const int line = 12 + i % 99, first = 1;
+        lines.append(QStringLiteral("%1=%1=%2=%3=x=Y=ABCDE=Y1=S%4=")
+                         .arg(line, 2, 10, QChar(u'0'))
+                         .arg(first, 2, 10, QChar(u'0'))
+                         .arg(first + 4)
+                         .arg(i + 1));
+    }
+    return lines;
+}
+
+QString deckText(const QStringList& form) {
+    std::vector<sim::SheetAnswers> sheets;
+    for (int s = 0; s < kSheets; ++s) {
+        sim::SheetAnswers a;
+        a.answers.append(QStringLiteral("%1").arg(s, 10, 10, QChar(u'0')));
+        for (int i = 0; i < 99; ++i) a.answers.append(QString(QChar(u'A' + (s + i) % 5)));
+        sheets.push_back(a);
+    }
+    return sim::writeDeck(sim::generateDeck(parseFormDefinition(form), sheets).deck);
+}
+
+void BatchPipeline(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "batch_pipeline_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+
+    const QStringList form = formLines();
+    const QString deck = deckText(form);
+    Settings settings;
+    settings.connection = Connection::Usb;
+    const QString previous = QDir::currentPath();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A folder and library copy of its own: every batch gets a fresh simulated reader.
+        QTemporaryDir dir;
+        QFile::copy(QStringLiteral(VARNEL_SIM_OMRAPI), dir.filePath(omrApiFileName()));
+        writeTextLines(dir.filePath(QStringLiteral("sinav.fmt")), form);
+        writeSettingsFile(dir.path(), settings);
+        QFile f(dir.filePath(QStringLiteral("sim-deck.txt")));
+        f.open(QIODevice::WriteOnly);
+        f.write(deck.toUtf8());
+        f.close();
+        RunnerOptions options;
+        options.programDir = dir.path();
+        options.formName = QStringLiteral("sinav");
+        options.dataFile = dir.filePath(QStringLiteral("cevap.dat"));
+        state.ResumeTiming();
+
+        const int status = runBatch(options, [](const QString&) {});
+
+        state.PauseTiming();
+        if (status != kRunExited) state.SkipWithError("the batch did not end normally");
+        const auto lines = countDataLines(dir.filePath(QStringLiteral("cevap.dat")));
+        if (!lines || *lines != kSheets) state.SkipWithError("sheets were lost");
+        QDir::setCurrent(previous);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSheets);
+    state.counters["sheets/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * kSheets), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BatchPipeline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
