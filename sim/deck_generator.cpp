@@ -258,9 +258,8 @@ QString binaryNumber(const QString& text) {
 }  // namespace
 
 QString dataLineField(const QString& text, const QString& FieldSize) {
-    const int size = textInt16(FieldSize);
-    if (text.isEmpty() || text.size() > size) return {};
-    return text.leftJustified(size, u' ');
+    // As the export writes it: a longer text whole, an empty one as blanks of the field.
+    return text.leftJustified(textInt16(FieldSize), u' ');
 }
 
 GeneratedDeck generateDeck(const FormDefinition& form, const std::vector<SheetAnswers>& sheets,

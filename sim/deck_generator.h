@@ -41,7 +41,7 @@ GeneratedDeck generateDeck(const FormDefinition& form, const std::vector<SheetAn
                            const GeneratorOptions& options = {});
 
 // A window text's place in a data-file line: the text padded with blanks to the field's
-// size; nothing at all when the text is empty or longer than the field.
+// size; a longer text whole.
 QString dataLineField(const QString& text, const QString& FieldSize);
 
 // A few sheets of plausible answers (one mark in every group of five positions of every

@@ -118,8 +118,8 @@ TEST(DeckGenerator, GivesTheDataLineAndRoundTripsThroughTheDeckText) {
     f.window(2).FixedValue = QStringLiteral("9A-LONGER");
     f.window(3).CounterValue = QStringLiteral("7");
     // The label window is one line long but its labels are five characters, and the
-    // unreadable window is never set: the results table takes neither text, so the data
-    // line has nothing at their places.
+    // unreadable window is never set: the data line holds the label whole and blanks of
+    // the field's size for the empty text, as the export writes them.
     const std::vector<SheetAnswers> sheets = {
         {{QStringLiteral("ABC"), {}, {}, QStringLiteral("C"), QStringLiteral("1 1 ")}, {}},
         {{QStringLiteral("D D")}, QStringLiteral("BAR-2")},
@@ -133,7 +133,8 @@ TEST(DeckGenerator, GivesTheDataLineAndRoundTripsThroughTheDeckText) {
     EXPECT_EQ(g.windowTexts[1][3], QStringLiteral("     ")) << "no mark: five blanks";
     EXPECT_EQ(g.windowTexts[1][4], QStringLiteral("000"));
     EXPECT_EQ(g.dataLines,
-              (QStringList{QStringLiteral("ABC9A-L0007005 "), QStringLiteral("D D9A-L0008000 ")}));
+              (QStringList{QStringLiteral("ABC9A-L0007Boş  005  "),
+                           QStringLiteral("D D9A-L0008     000  ")}));
     EXPECT_EQ(g.deck.sheets[1].barcode, QStringLiteral("BAR-2"));
 
     const auto parsed = parseDeck(writeDeck(g.deck));
