@@ -1,5 +1,7 @@
 #include "sim/nanhao_reader.h"
 
+#include <algorithm>
+
 namespace varnel::sim {
 namespace {
 
@@ -70,10 +72,12 @@ NanhaoFormatParse parseNanhaoScript(const QStringList& lines) {
             const auto L = wholeNumber(items[1].mid(1)), P = wholeNumber(items[2]),
                        S = wholeNumber(items[5]), N = wholeNumber(items[6]);
             const bool modeOk = items[4] == u"S" || items[4] == u"M";
-            if (!L || !P || !S || !N || *N < 0 || !modeOk || !isDirection(items[3]) ||
-                !isDirection(items[7]))
+            if (!L || !P || !S || !N || !modeOk || !isDirection(items[3]) || !isDirection(items[7]))
                 return fail(n, QStringLiteral("bad F line"));
-            format.fields.push_back({*L, *P, items[3][0], items[4] == u"M", *S, *N, items[7][0]});
+            // A negative count, from a window whose last position lies before its first, gives
+            // no characters, as the program cuts none.
+            format.fields.push_back(
+                {*L, *P, items[3][0], items[4] == u"M", *S, std::max(*N, 0), items[7][0]});
         } else {
             return fail(n, QStringLiteral("unknown line"));
         }
@@ -86,11 +90,12 @@ NanhaoFormatParse parseNanhaoScript(const QStringList& lines) {
 QString nanhaoSheetReply(const NanhaoFormat& format, const SheetLevels& level) {
     QString reply(QStringLiteral("A"));
     for (const NanhaoField& f : format.fields) {
+        if (reply.size() >= kNanhaoReplyLength) break;  // the rest would be cut off
         const auto set = format.sets.find(f.set);
         const QString chars = set == format.sets.end() ? QString() : set->second;
         const auto [bubbleLines, bubblePositions] = step(f.bubbles);
         const auto [rowLines, rowPositions] = step(f.rows);
-        for (int r = 0; r < f.count; ++r) {
+        for (int r = 0; r < f.count && reply.size() < kNanhaoReplyLength; ++r) {
             QChar out = u'.';
             int marks = 0;
             for (int k = 0; k < chars.size(); ++k) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "formdef/form_reader.h"
 #include "formdef/nanhao_script.h"
 #include "sim/nanhao_reader.h"
 
@@ -135,4 +136,27 @@ TEST(NanhaoReader, SetCharactersMayHoldBlanksAndTurkishLetters) {
     EXPECT_EQ(p.format->threshold, 12);
     EXPECT_EQ(p.format->sets.at(1), u" ");
     EXPECT_EQ(p.format->sets.at(2), u"ÇĞİ");
+}
+
+TEST(NanhaoReader, ReadsEveryScriptTheWriterMakesForTheSampleForms) {
+    // The reply must hold exactly as many characters as the program cuts from it, window by
+    // window, or every window after a mismatch would get its neighbour's characters.
+    for (const char* name : {"sinav.fmt", "anket.fmt", "deneme.fmt", "kurs.fmt"}) {
+        const auto form = readFormDefinition(QStringLiteral(VARNEL_SOURCE_DIR "/samples/") +
+                                             QString::fromLatin1(name));
+        ASSERT_TRUE(form) << name;
+        FormDefinition f = *form;
+        const NanhaoScript script = buildNanhaoScript(f);
+        ASSERT_TRUE(script.ok()) << name << ": " << script.error.toStdString();
+        const NanhaoFormatParse parsed = parseNanhaoScript(script.lines);
+        ASSERT_TRUE(parsed.format) << name << ": " << parsed.error.toStdString();
+        int produced = 0;
+        for (const NanhaoField& field : parsed.format->fields) produced += field.count;
+        int cut = 0;
+        for (const WindowDef& w : f.windows)
+            cut += w.Layout == u"YK" ? w.x2 - w.x1 + 1 : w.FieldSize.toInt();
+        EXPECT_EQ(produced, cut) << name;
+        EXPECT_EQ(nanhaoSheetReply(*parsed.format, [](int, int) { return 15; }).size(),
+                  kNanhaoReplyLength);
+    }
 }
