@@ -181,6 +181,9 @@ inline BatchRun runBatch(const Scenario& s, ReaderPlace place) {
     if (place != ReaderPlace::VarnelBatch) {
         op.answers = s.answers;
         op.inputs = s.inputs;
+        // Over a real terminal the silent reader's limit runs on 10 000 polls rather than
+        // 1 000, so that a slow answer before the silence is not taken for it.
+        if (place == ReaderPlace::Pty && s.silentReader) op.msPerYield = 1;
         op.files = {dir.filePath(QStringLiteral("cikti.txt"))};
         {
             ProgramState state(op);
