@@ -16,6 +16,9 @@ namespace varnel {
 
 namespace {
 
+const QString kFormMissing =
+    QStringLiteral("Dosya bulunamadı. Lütfen başka dosya ismi girin ya da yeni form hazırlayınız.");
+
 void setRunningButtons(Operator& op, bool running) {
     for (Control c : {Control::Command1, Control::Command2, Control::Command3, Control::Command13,
                       Control::Combo1})
@@ -97,9 +100,7 @@ bool readForm(ProgramState& state) {
             if (sendWindows) serialSendWindow(state, Win, Tip);
         });
     if (!form) {
-        state.op.message(QStringLiteral("Dosya bulunamadı. Lütfen başka dosya ismi girin ya da "
-                                        "yeni form hazırlayınız."),
-                         Buttons::Ok);
+        state.op.message(kFormMissing, Buttons::Ok);
         return false;
     }
     // A form the results record or the reader's mark table cannot hold whole is refused
@@ -232,9 +233,7 @@ void Command1_Click(ProgramState& state, const QString& formName) {
         idlePollLimit(state.settings.IdlePollSetting, state.settings.baud38400);
     const QString fmt = formFilePath(state.ProgramDir, formName);
     if (fmt.isEmpty()) {
-        state.op.message(QStringLiteral("Dosya bulunamadı. Lütfen başka dosya ismi girin ya da "
-                                        "yeni form hazırlayınız."),
-                         Buttons::Ok);
+        state.op.message(kFormMissing, Buttons::Ok);
         restoreIdleButtons(state);
         return;
     }
