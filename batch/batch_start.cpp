@@ -3,18 +3,21 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "batch/batch_limits.h"
 #include "batch/data_names.h"
 #include "batch/program_state.h"
 #include "batch/sheet_cycle.h"
 #include "device/reader_library.h"
 #include "device/usb_open.h"
 #include "formdef/form_reader.h"
-#include "formdef/form_warnings.h"
 #include "text/textfile.h"
 
 namespace varnel {
 
 namespace {
+
+const QString kFormMissing =
+    QStringLiteral("Dosya bulunamadı. Lütfen başka dosya ismi girin ya da yeni form hazırlayınız.");
 
 void setRunningButtons(Operator& op, bool running) {
     for (Control c : {Control::Command1, Control::Command2, Control::Command3, Control::Command13,
@@ -97,15 +100,12 @@ bool readForm(ProgramState& state) {
             if (sendWindows) serialSendWindow(state, Win, Tip);
         });
     if (!form) {
-        state.op.message(QStringLiteral("Dosya bulunamadı. Lütfen başka dosya ismi girin ya da "
-                                        "yeni form hazırlayınız."),
-                         Buttons::Ok);
+        state.op.message(kFormMissing, Buttons::Ok);
         return false;
     }
-    // A form the results record or the reader's mark table cannot hold whole is refused
-    // rather than read into a truncated record.
-    QStringList problems;
-    for (const FormWarning& warning : formWarnings(*form)) problems.append(warning.text);
+    // A form the results record or the reader's tables cannot hold whole is refused rather
+    // than read into a truncated record or beyond a table.
+    const QStringList problems = batchLimitProblems(*form, state.settings);
     if (!problems.isEmpty()) {
         state.op.message(problems.join(u'\r'), Buttons::Ok, Icon::Error);
         return false;
@@ -232,9 +232,7 @@ void Command1_Click(ProgramState& state, const QString& formName) {
         idlePollLimit(state.settings.IdlePollSetting, state.settings.baud38400);
     const QString fmt = formFilePath(state.ProgramDir, formName);
     if (fmt.isEmpty()) {
-        state.op.message(QStringLiteral("Dosya bulunamadı. Lütfen başka dosya ismi girin ya da "
-                                        "yeni form hazırlayınız."),
-                         Buttons::Ok);
+        state.op.message(kFormMissing, Buttons::Ok);
         restoreIdleButtons(state);
         return;
     }

@@ -133,7 +133,7 @@ bool checkWindow(ProgramState& state, int i) {
 }
 
 void ejectUsb(ProgramState& state, std::int16_t tray) {
-    if (state.omrLoaded && state.omr.OMR_EjectSheet) state.omr.OMR_EjectSheet(tray);
+    if (state.omrLoaded) state.omr.OMR_EjectSheet(tray);
 }
 
 // The accepted sheet's output; false when the barcode rejects it or its row could not be kept.
@@ -159,7 +159,7 @@ bool outputAccepted(ProgramState& state) {
     if (sekonic(state) && !settings.sr410()) {
         if (settings.usb()) {
             ejectUsb(state, 1);
-            if (state.omrLoaded && state.omr.OMR_GetStatus) state.omr.OMR_GetStatus();
+            if (state.omrLoaded) state.omr.OMR_GetStatus();
         } else {
             serialEject(state, true);
         }

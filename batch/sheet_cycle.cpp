@@ -26,17 +26,17 @@ Decision usbError(ProgramState& state, std::int32_t status) {
     return answer == 1 ? Decision::Retry : answer == 2 ? Decision::Stop : Decision::None;
 }
 
+// The turn runs only once the set-up has loaded the whole routine table.
 std::int32_t status(ProgramState& state) {
-    return state.omr.OMR_GetStatus ? state.omr.OMR_GetStatus() : 0;
+    return state.omr.OMR_GetStatus();
 }
 
 void eject(ProgramState& state, std::int16_t tray) {
-    if (state.omr.OMR_EjectSheet) state.omr.OMR_EjectSheet(tray);
+    state.omr.OMR_EjectSheet(tray);
 }
 
 void readMarks(ProgramState& state, std::int16_t side) {
-    if (state.omr.OMR_GetMarks)
-        state.omr.OMR_GetMarks(side, &state.markReadInfo, state.usbMarks.data());
+    state.omr.OMR_GetMarks(side, &state.markReadInfo, state.usbMarks.data());
 }
 
 // Window i's text from the mark table by its Tip; false when no decoder applies.
@@ -109,7 +109,7 @@ TurnOutcome usbTurn(ProgramState& state) {
     MarkReadInfo& info = state.markReadInfo;
     for (;;) {
         info.first = 0;
-        if (state.omr.OMR_FeedSheet) state.omr.OMR_FeedSheet();
+        state.omr.OMR_FeedSheet();
         std::int32_t s = status(state);
         if (settings.secondTray && s == kFrontLineFault) return TurnOutcome::ErrorSheet;
         if (s != 0) {

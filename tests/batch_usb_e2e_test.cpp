@@ -280,6 +280,8 @@ const QStringList kTrayForm = {
 
 TEST_F(UsbBatch, DoubleTrayPutsFaultySheetsAside) {
     settings.secondTray = true;
+    settings.check4 = settings.PrinterEnabled = 1;
+    settings.check5 = {1, 1, 0};
     formLines = kTrayForm;
     sheets = {
         {{u"101"_qs, u"AB"_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}},  // fine
@@ -315,6 +317,9 @@ TEST_F(UsbBatch, DoubleTrayPutsFaultySheetsAside) {
                                          eject(2, 5), eject(2, 6)}));
         EXPECT_EQ(starting(b.transcript, u"message OK"_qs), c.messages);
         EXPECT_TRUE(b.transcript.contains(u"caption Label2(3) 4"_qs));
+        // the sheets the check pass made error sheets are imprinted and numbered too
+        ASSERT_EQ(b.prints.size(), 6);
+        EXPECT_TRUE(b.prints[5].startsWith(u"OMR_SetPrintString 1 \" 5 Okundu "_qs));
     }
 }
 
@@ -323,6 +328,7 @@ TEST_F(UsbBatch, WrongReadingLineCountOnEveryBranch) {
     sheets = {exam(u"101"_qs, u"AAAAA"_qs), exam(u"102"_qs, u"BBBBB"_qs),
               exam(u"103"_qs, u"CCCCC"_qs)};
     tweak = [](Deck& deck) { deck.sheets[1].linesRead = 38; };
+    settings.check4 = settings.PrinterEnabled = 1;
     const QString asked = u"message YesNo Okuma çizgisi sayısı yanlış  38\\rDevam edilecek mi?"_qs;
     struct Case {
         const char* name;
@@ -379,6 +385,8 @@ TEST_F(UsbBatch, WrongReadingLineCountOnEveryBranch) {
             lines.append(b.generated.dataLines[static_cast<std::size_t>(s - 1)]);
         EXPECT_EQ(b.data, crlf(lines));
         EXPECT_EQ(b.ejects, c.ejects);
+        // only sheets that went through the check pass are imprinted
+        EXPECT_EQ(b.prints.size(), static_cast<qsizetype>(c.accepted.size()));
         // the error sheet was never decoded: its line holds the sheet before's texts
         EXPECT_EQ(b.errors, c.errorLines ? crlf({b.generated.dataLines[0]}) : QByteArray());
     }
