@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "batch/batch_limits.h"
 #include "batch/data_names.h"
 #include "batch/program_state.h"
 #include "batch/sheet_cycle.h"
 #include "device/reader_library.h"
 #include "device/usb_open.h"
 #include "formdef/form_reader.h"
-#include "formdef/form_warnings.h"
 #include "text/textfile.h"
 
 namespace varnel {
@@ -103,10 +103,9 @@ bool readForm(ProgramState& state) {
         state.op.message(kFormMissing, Buttons::Ok);
         return false;
     }
-    // A form the results record or the reader's mark table cannot hold whole is refused
-    // rather than read into a truncated record.
-    QStringList problems;
-    for (const FormWarning& warning : formWarnings(*form)) problems.append(warning.text);
+    // A form the results record or the reader's tables cannot hold whole is refused rather
+    // than read into a truncated record or beyond a table.
+    const QStringList problems = batchLimitProblems(*form, state.settings);
     if (!problems.isEmpty()) {
         state.op.message(problems.join(u'\r'), Buttons::Ok, Icon::Error);
         return false;

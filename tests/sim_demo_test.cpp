@@ -135,3 +135,18 @@ TEST(Demo, EveryConnectionReadsTheExamDeck) {
         EXPECT_EQ(readTextLines(data), expectedExamLines(folder, !c.nanhao)) << r.out.toStdString();
     }
 }
+
+// The script empties a folder before laying it out, so a folder it did not make is refused
+// and keeps its files.
+TEST(Demo, FolderScriptLeavesAForeignFolderAlone) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(writeTextLines(tmp.filePath(QStringLiteral("sinav.dat")), {QStringLiteral("x")}));
+    const ToolRun r = runTool(QStringLiteral("bash"),
+                              {QStringLiteral(VARNEL_SOURCE_DIR "/tools/make-demo-folder"),
+                               tmp.path(), QStringLiteral(VARNEL_BINARY_DIR)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("is not a demo folder"))) << r.err.toStdString();
+    EXPECT_EQ(readTextLines(tmp.filePath(QStringLiteral("sinav.dat"))),
+              QStringList{QStringLiteral("x")});
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("sekonic.ini"))));
+}

@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "tests/support/tool_run.h"
+#include "text/textfile.h"
 
 using namespace varnel::testing;
 
@@ -37,6 +40,15 @@ TEST(Package, InstallsIntoAScratchRootAndStartsHeadless) {
                              "share/varnel/demo/libOmrUsb.so", "share/varnel/demo/sim-deck.txt"})
         EXPECT_TRUE(QFile::exists(usr + u'/' + QString::fromUtf8(file))) << file;
     EXPECT_TRUE(QDir(usr + QStringLiteral("/bin")).entryList({QStringLiteral("*.so")}).isEmpty());
+    // The desktop entry starts a program the package holds.
+    const auto entry =
+        varnel::readTextLines(usr + QStringLiteral("/share/applications/varnel.desktop"));
+    ASSERT_TRUE(entry);
+    const QStringList exec = entry->filter(QRegularExpression(QStringLiteral("^Exec=")));
+    ASSERT_EQ(exec.size(), 1);
+    EXPECT_TRUE(QFileInfo(usr + QStringLiteral("/bin/") + exec[0].mid(5).section(u' ', 0, 0))
+                    .isExecutable())
+        << exec[0].toStdString();
 
     // The launcher lays out the user's demo folder from the package and runs headless.
     QProcessEnvironment env = headlessEnvironment();

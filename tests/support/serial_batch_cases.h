@@ -14,6 +14,7 @@
 #include "batch/program.h"
 #include "batch/program_state.h"
 #include "formdef/form_reader.h"
+#include "settings/settings_file.h"
 #include "sim/deck_generator.h"
 #include "sim/serial_reader.h"
 #include "tests/support/fake_operator.h"
@@ -90,12 +91,57 @@ struct Scenario {
     std::deque<std::optional<QString>> inputs = {QStringLiteral("AB")};
     bool duplexMachine = false;
     bool silentReader = false;
-    int readingLines = 25;  // what the reader reports without a "lines" entry
+    int readingLines = 25;    // what the reader reports without a "lines" entry
+    QStringList script = {};  // varnel-batch's answers when inputs and questions interleave
 };
 
 // Where the reader sits: in-process behind the port seam, or varnel-sim-serial on a
-// pseudo-terminal reached through the Qt port of the program folder.
-enum class ReaderPlace { InProcess, Pty };
+// pseudo-terminal reached through the Qt port of the program folder, by the program's code
+// in this process or by varnel-batch.
+enum class ReaderPlace { InProcess, Pty, VarnelBatch };
+
+// The operator's answers in the order varnel-batch's scripted operator takes them: the
+// scenario's script, else the input boxes of the batch start and then the questions.
+inline QStringList operatorScript(const Scenario& s) {
+    if (!s.script.isEmpty()) return s.script;
+    QStringList script;
+    for (const auto& input : s.inputs) script << (input ? u"text:"_qs + *input : u"cancel"_qs);
+    for (Answer a : s.answers) script << (a == Answer::Yes ? u"Yes"_qs : u"No"_qs);
+    return script;
+}
+
+// The boxes of a varnel-batch transcript: "message <buttons> <text>" lines.
+inline std::vector<QString> transcriptMessages(const QByteArray& out) {
+    std::vector<QString> texts;
+    for (const QString& line : QString::fromUtf8(out).split(u'\n')) {
+        if (!line.startsWith(u"message ")) continue;
+        QString text = line.mid(line.indexOf(u' ', 8) + 1);
+        texts.push_back(text.replace(u"\\r"_qs, u"\r"_qs).replace(u"\\n"_qs, u"\n"_qs));
+    }
+    return texts;
+}
+
+// varnel-batch over the simulator: the settings go into "sekonic.ini" of the folder.
+inline void runVarnelBatch(const Scenario& s, const QTemporaryDir& dir, BatchRun& run) {
+    Settings settings;
+    s.settings(settings);
+    settings.connection = Connection::Com1;
+    EXPECT_TRUE(writeSettingsFile(dir.path(), settings));
+    const QString answers = dir.filePath(u"answers.txt"_qs);
+    QFile file(answers);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const QString& line : operatorScript(s)) file.write(line.toUtf8() + '\n');
+    file.close();
+    QProcess batch;
+    batch.start(QStringLiteral(VARNEL_BINARY_DIR "/batch/varnel-batch"),
+                {u"--dir"_qs, dir.path(), u"--form"_qs, u"sinav"_qs, u"--data"_qs,
+                 dir.filePath(u"cikti.txt"_qs), u"--answers"_qs, answers});
+    EXPECT_TRUE(batch.waitForFinished(120000)) << s.name;
+    const QByteArray out = batch.readAllStandardOutput();
+    EXPECT_TRUE(batch.exitCode() == 0 || batch.exitCode() == 3) << out.constData();
+    run.ended = batch.exitCode() == 3;
+    run.messages = transcriptMessages(out);
+}
 
 inline BatchRun runBatch(const Scenario& s, ReaderPlace place) {
     QTemporaryDir dir;
@@ -116,7 +162,7 @@ inline BatchRun runBatch(const Scenario& s, ReaderPlace place) {
 
     QProcess simulator;
     const QString trayFile = dir.filePath(QStringLiteral("trays.txt"));
-    if (place == ReaderPlace::Pty) {
+    if (place != ReaderPlace::InProcess) {
         const QString deckFile = dir.filePath(QStringLiteral("deck.txt"));
         EXPECT_TRUE(writeTextLines(deckFile, s.deck.split(u'\n')));
         QStringList args{u"--folder"_qs, dir.path(), u"--deck"_qs, deckFile, u"--port"_qs, u"1"_qs};
@@ -131,34 +177,41 @@ inline BatchRun runBatch(const Scenario& s, ReaderPlace place) {
     }
 
     FakeOperator op;
-    op.answers = s.answers;
-    op.inputs = s.inputs;
-    op.files = {dir.filePath(QStringLiteral("cikti.txt"))};
-    {
-        ProgramState state(op);
-        programStart(state, dir.path());
-        s.settings(state.settings);
-        state.settings.TwoSidedReading = state.settings.duplexMachine && state.settings.duplexPaper;
-        if (place == ReaderPlace::InProcess) {
-            state.serial.port = std::make_unique<SimSerialPort>(reader);
-        } else {
-            state.settings.connection = Connection::Com1;
-            // A loaded machine must not turn a slow answer into a silent reader; the silent
-            // reader's case keeps the real limit.
-            if (!s.silentReader) state.serial.waitLimitMs = 600000;
+    if (place == ReaderPlace::VarnelBatch) runVarnelBatch(s, dir, run);
+    if (place != ReaderPlace::VarnelBatch) {
+        op.answers = s.answers;
+        op.inputs = s.inputs;
+        // Over a real terminal the silent reader's limit runs on 10 000 polls rather than
+        // 1 000, so that a slow answer before the silence is not taken for it.
+        if (place == ReaderPlace::Pty && s.silentReader) op.msPerYield = 1;
+        op.files = {dir.filePath(QStringLiteral("cikti.txt"))};
+        {
+            ProgramState state(op);
+            programStart(state, dir.path());
+            s.settings(state.settings);
+            state.settings.TwoSidedReading =
+                state.settings.duplexMachine && state.settings.duplexPaper;
+            if (place == ReaderPlace::InProcess) {
+                state.serial.port = std::make_unique<SimSerialPort>(reader);
+            } else {
+                state.settings.connection = Connection::Com1;
+                // A loaded machine must not turn a slow answer into a silent reader; the silent
+                // reader's case keeps the real limit.
+                if (!s.silentReader) state.serial.waitLimitMs = 600000;
+            }
+            try {
+                Command1_Click(state, QStringLiteral("sinav"));
+                programExit(state, QString());
+            } catch (const ProgramEnd&) {
+                run.ended = true;
+            }
+            run.caption =
+                op.texts.count(Control::Command1) ? op.texts.at(Control::Command1) : QString();
         }
-        try {
-            Command1_Click(state, QStringLiteral("sinav"));
-            programExit(state, QString());
-        } catch (const ProgramEnd&) {
-            run.ended = true;
-        }
-        run.caption =
-            op.texts.count(Control::Command1) ? op.texts.at(Control::Command1) : QString();
+        run.messages = op.messageTexts();
     }
     run.data = readTextLines(dir.filePath(QStringLiteral("cikti.dat"))).value_or(QStringList());
     run.errors = readTextLines(dir.filePath(QStringLiteral("cikti.hat"))).value_or(QStringList());
-    run.messages = op.messageTexts();
     if (place == ReaderPlace::InProcess) {
         run.trays = reader.trayLog();
         EXPECT_TRUE(reader.unknownCommands().empty()) << s.name;
@@ -235,7 +288,11 @@ inline std::vector<SerialBatchCase> serialBatchCases() {
           sheet("BDA", "307", 4) + sheet("EEC", "512", 6, u"fault serial 1\n"_qs),
           [](Settings&) {},
           {Answer::Yes, Answer::No},
-          {u"AB"_qs, u"CD"_qs}},
+          {u"AB"_qs, u"CD"_qs},
+          false,
+          false,
+          25,
+          {u"text:AB"_qs, u"Yes"_qs, u"text:CD"_qs, u"No"_qs}},
          {u"BDA307DAB  "_qs, u"EEC512FCD  "_qs},
          {},
          {u"sheet 1 tray 1"_qs, u"sheet 2 tray 1"_qs},
@@ -334,7 +391,9 @@ inline std::vector<SerialBatchCase> serialBatchCases() {
           {Answer::No},
           {u"AB"_qs},
           false,
-          true},
+          true,
+          25,
+          {}},
          {},
          {},
          {u"sheet 1 tray 1"_qs},
