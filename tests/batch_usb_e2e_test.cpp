@@ -257,6 +257,22 @@ TEST_F(UsbBatch, TwoSidedPaperReadsTheBackWindows) {
     EXPECT_EQ(b.data, crlf({u"123ABCDEC"_qs, u"456EDCBAA"_qs}));
 }
 
+// Windows no decoder runs for keep the text they had: a layout without a decoder kind on the
+// front, a box and a counter on the back (the counter is decoded by its layout there and
+// does not count on).
+TEST_F(UsbBatch, WindowsWithoutADecoderKeepTheirText) {
+    settings.duplexMachine = settings.duplexPaper = true;
+    formLines = {u"40=48=5=D==="_qs, u"01=03=01=10=x=Y=0123456789=E1=No="_qs,
+                 u"05=05=01=03=x=Z=ABC=X1=Yok="_qs, u"/05=06=01=03=x=K=ABCDEF=X1=Kutu="_qs,
+                 u"/08=09=01=10=x=Y=0123456789=R1=Sayac="_qs};
+    typed = {{4, u"5"_qs}};
+    sheets = {{{u"123"_qs, u""_qs, u""_qs, u"42"_qs}, {}},
+              {{u"456"_qs, u""_qs, u""_qs, u"17"_qs}, {}}};
+    const Batch b = run({u"text:5"_qs});
+    EXPECT_EQ(b.data, b.dataOf({1, 2}));
+    EXPECT_EQ(b.data, crlf({u"123  42"_qs, u"456  17"_qs}));  // never set: blanks
+}
+
 TEST_F(UsbBatch, TwoSidedPaperWithAFrontOnlyFormKeepsTheFrontTexts) {
     settings.duplexMachine = settings.duplexPaper = true;
     deckTwoSided = false;
