@@ -232,4 +232,14 @@ void serialEject(ProgramState& state, bool accepted) {
     Port_Yaz(link, accepted ? kTrayRecord : kTrayError);
 }
 
+void serialCommand8(ProgramState& state) {
+    SerialLink link = serialLink(state);
+    Command8(link);
+}
+
+void serialCommand9(ProgramState& state) {
+    SerialLink link = serialLink(state);
+    Command9(link);
+}
+
 }  // namespace varnel

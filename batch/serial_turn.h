@@ -38,6 +38,10 @@ bool serialBarcode(ProgramState& state);
 // The output tray of a recorded (accepted) or error sheet.
 void serialEject(ProgramState& state, bool accepted);
 
+// The two hidden service buttons, on the program's port.
+void serialCommand8(ProgramState& state);
+void serialCommand9(ProgramState& state);
+
 // The pause after "?": the sine of every number from 1 to this.
 inline constexpr int kStatusPausePasses = 1000000;
 

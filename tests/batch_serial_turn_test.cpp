@@ -160,6 +160,37 @@ TEST(SerialTurn, UnansweredWaitsAskAfterTheTimeLimit) {
     }
 }
 
+TEST(SerialBarcode, AnswerBecomesTheBarcodeWindows) {
+    struct Case {
+        QByteArray answer;
+        bool kept;        // false: "Barkod hatası", the sheet is rejected
+        QString barcode;  // the text of every "A" window
+    };
+    const Case cases[] = {
+        {"B12345678\r", true, u"12345678"_qs},
+        {"B123456789012\r", true, u"12345678"_qs},
+        // The closing CR stays out of a short code.
+        {"B9876\r", true, u"9876"_qs},
+        {"?1\r", false, u"old"_qs},
+        {"?2abc\r", false, u"old"_qs},
+        {"\r", false, u"old"_qs},
+        // No answer at all is no barcode either.
+        {"", false, u"old"_qs},
+    };
+    for (const Case& c : cases) {
+        FormDefinition form = lineForm(u"TTT"_qs);
+        form.window(2).FieldCode = u"A1"_qs;
+        form.window(3).FieldCode = u"a"_qs;
+        Rig rig(std::move(form));
+        for (int i = 1; i <= 3; ++i) rig.state.WindowText[i] = u"old"_qs;
+        rig.replies[serialwire::kBarcodeRead] = c.answer;
+        EXPECT_EQ(serialBarcode(rig.state), c.kept) << c.answer.constData();
+        EXPECT_EQ(rig.state.WindowText.first(3), (QStringList{u"old"_qs, c.barcode, c.barcode}));
+        EXPECT_EQ(rig.op.messageTexts(),
+                  c.kept ? std::vector<QString>{} : std::vector<QString>{u"Barkod hatası"_qs});
+    }
+}
+
 TEST(SerialTurn, EmptyTrayLeavesTheBatchToContinue) {
     struct Case {
         QByteArray status;
