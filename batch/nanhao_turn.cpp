@@ -1,6 +1,7 @@
 #include "batch/nanhao_turn.h"
 
 #include <QByteArray>
+#include <algorithm>
 
 #include "batch/completion.h"
 #include "batch/program_state.h"
