@@ -138,6 +138,7 @@ class MainForm : public QWidget, public Operator {
     void attachGrid();
     void detachGrid();
     void refreshGrid(bool toLastRecord);
+    void showPendingRows();
     void setupGridColumns();
     void updateRecordCounter();
 

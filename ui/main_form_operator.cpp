@@ -15,8 +15,16 @@
 
 namespace varnel {
 
+// A question is asked with the grid showing every sheet stored so far.
+void MainForm::showPendingRows() {
+    if (!gridRefresh_ || !gridRefresh_->isActive()) return;
+    gridRefresh_->stop();
+    refreshGrid(true);
+}
+
 Answer MainForm::message(const QString& text, Buttons buttons, Icon icon,
                          const std::optional<QString>& title) {
+    showPendingRows();
     QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     title ? *title : QCoreApplication::applicationName(), text,
                     QMessageBox::NoButton, this);
@@ -53,6 +61,7 @@ Answer MainForm::message(const QString& text, Buttons buttons, Icon icon,
 
 std::optional<QString> MainForm::input(const QString& prompt, const QString& title,
                                        const QString& defaultText) {
+    showPendingRows();
     QInputDialog dialog(this);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
