@@ -91,7 +91,12 @@ TEST(WindowBatch, ReadStopContinueAndExit) {
     EXPECT_EQ(window.DBGrid1()->model()->rowCount(), 3);
     EXPECT_EQ(window.Data1Caption()->text(), u"Sayac: 3 / 3"_qs);
 
-    // "Devam" reads the rest; the empty tray is answered "&Hayır".
+    // "Devam" reads the rest; the empty tray is answered "&Hayır", with every stored sheet
+    // in the grid while the question is open.
+    int rowsAtQuestion = -1;
+    hand.onDialog = [&](const SeenDialog&) {
+        rowsAtQuestion = window.DBGrid1()->model() ? window.DBGrid1()->model()->rowCount() : -1;
+    };
     hand.answer({u"&Hayır"_qs});
     window.button(u"Command1"_qs)->click();
     EXPECT_TRUE(hand.done());
@@ -99,6 +104,7 @@ TEST(WindowBatch, ReadStopContinueAndExit) {
     EXPECT_EQ(hand.seen()[0].kind, u"file"_qs);
     EXPECT_EQ(hand.seen()[0].title, u"Dosya Aç"_qs);
     EXPECT_EQ(hand.seen()[1].buttons, (QStringList{u"&Evet"_qs, u"&Hayır"_qs}));
+    EXPECT_EQ(rowsAtQuestion, 5);
     EXPECT_EQ(enabling(), idle);
     EXPECT_EQ(window.findChild<QLabel*>(u"Label2_0"_qs)->text(), u"5"_qs);
     EXPECT_EQ(window.findChild<QLabel*>(u"Label12"_qs)->text().trimmed(), u"SIMULE OMR"_qs);

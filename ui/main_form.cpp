@@ -261,7 +261,6 @@ void MainForm::buildGridArea() {
         b->setText(QString::fromUtf16(caption));
         b->setGeometry(x, 0, h + 6, h);
         x += h + 6;
-        if (move >= 2) x = std::max(x, 0);
         connect(b, &QToolButton::clicked, this, [this, m = move] {
             QAbstractItemModel* model = DBGrid1_->model();
             if (!model || model->rowCount() == 0) return;

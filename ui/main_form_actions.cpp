@@ -146,8 +146,10 @@ void MainForm::Command6_Click() {
 void MainForm::Command2_Click() {
     state_->Exiting = 1;
     detachGrid();
-    programExit(*state_, Combo1_->currentText());
-    // Shrink the window towards the centre of the screen.
+    const QString formName = Combo1_->currentText();
+    programExit(*state_, QString());
+    // Shrink the window towards the centre of the screen; nothing in it takes clicks now.
+    QWidget::setEnabled(false);
     const QScreen* screen = this->screen();
     double width = tw_.twips(this->width());
     double height = tw_.twips(this->height());
@@ -162,6 +164,7 @@ void MainForm::Command2_Click() {
                  QPoint(size.width() / 2, size.height() / 2));
         yield();
     }
+    appendFormName(state_->ProgramDir, formName);
     endProgram(0);
 }
 
