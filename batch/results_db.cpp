@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlTableModel>
 #include <algorithm>
@@ -78,6 +79,14 @@ QString insertInto(const QString& table, int first, int count) {
 }  // namespace
 
 // --- Impl -------------------------------------------------------------------------------------
+
+sqlite3* ResultsDb::Impl::handle() const {
+    const QSqlDatabase database = db();
+    if (!database.isOpen()) return nullptr;
+    const QVariant v = database.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
 
 bool ResultsDb::Impl::exec(const QString& sql) {
     QSqlQuery q(db());
@@ -299,6 +308,11 @@ ResultsDb::OpenStatus ResultsDb::open(const QString& programDir) {
             q.value(0).toString().compare(u"wal", Qt::CaseInsensitive) != 0)
             return unusable(q.lastError().text());
         if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+            return unusable(q.lastError().text());
+        // Zeroing every freed page would write the whole table again when an export empties
+        // it; its texts are in the data file anyway. Pages are still cleared where it costs
+        // no extra writing.
+        if (!q.exec(QStringLiteral("PRAGMA secure_delete=FAST")))
             return unusable(q.lastError().text());
     }
 

@@ -1,13 +1,18 @@
 // The data-file export: every row of the results tables becomes one fixed-width line, and a
 // row leaves the tables only once its line is on disk.
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <string_view>
 
+#include "batch/export_line.h"
 #include "batch/results_db.h"
 #include "batch/results_db_impl.h"
+#include "text/cp1254.h"
 #include "text/textfile.h"
 
 #ifdef Q_OS_UNIX
@@ -19,9 +24,8 @@ namespace varnel {
 
 namespace {
 
-// Fields formatted by one printf of SQLite: it takes at most 127 arguments, and with a
-// separator every field but the first needs two.
-constexpr int kFieldsPerColumn = 60;
+// Lines go to the file in blocks of about this many bytes.
+constexpr std::size_t kBlockBytes = 1 << 20;
 
 // A new file's name must reach the disk too, or a power cut could lose lines whose rows are
 // already gone.
@@ -38,45 +42,67 @@ void syncFolderOf(const QString& path) {
 #endif
 }
 
-// Each field's text followed by blanks up to its size, a longer text whole: one printf of
-// SQLite a column, whose "%!-Ns" counts characters, not bytes, and takes NULL as empty.
-void addColumns(QStringList& columns, const QString& table, int first,
-                const std::vector<int>& sizes, bool separated) {
-    const int count = static_cast<int>(sizes.size());
-    for (int start = 0; start < count; start += kFieldsPerColumn) {
-        QString format;
-        QString args;
-        for (int i = start; i < std::min(count, start + kFieldsPerColumn); ++i) {
-            if (i > start && separated) {
-                format += QStringLiteral("%s");
-                args += QStringLiteral(", :sep");
-            }
-            const int size = sizes[static_cast<std::size_t>(i)];
-            format += size > 0 ? QStringLiteral("%!-") + QString::number(size) + u's'
-                               : QStringLiteral("%s");
-            args += QStringLiteral(", ") + table + u'.' + quoted(fieldName(first + i));
-        }
-        columns << QStringLiteral("printf('") + format + u'\'' + args + u')';
-    }
-}
-
-// The next rows of "okuma" in record order: rowid, then the line in pieces (the overflow
-// row is the first of "okumaa" with the same "Sira").
-QString rowsStatement(const std::vector<int>& mainSizes, const std::vector<int>& overflowSizes,
-                      bool separated, int* pieces) {
-    QStringList columns;
-    addColumns(columns, QStringLiteral("o"), 1, mainSizes, separated);
-    addColumns(columns, QStringLiteral("a"), kMainFieldLimit + 1, overflowSizes, separated);
-    *pieces = static_cast<int>(columns.size());
+// The next rows of "okuma" in record order: rowid, then every window field (the overflow
+// row is the first of "okumaa" with the same "Sira"; none gives NULLs, written as blanks).
+QByteArray rowsStatement(int mainCount, int overflowCount) {
     QString sql = QStringLiteral("SELECT o.rowid");
-    for (const QString& column : columns) sql += QStringLiteral(", ") + column;
+    for (int i = 1; i <= mainCount; ++i) sql += QStringLiteral(", o.") + quoted(fieldName(i));
+    for (int i = 1; i <= overflowCount; ++i)
+        sql += QStringLiteral(", a.") + quoted(fieldName(kMainFieldLimit + i));
     sql += QStringLiteral(" FROM \"okuma\" AS o");
-    if (!overflowSizes.empty())
+    if (overflowCount > 0)
         sql += QStringLiteral(
             " LEFT JOIN \"okumaa\" AS a ON a.rowid = (SELECT b.rowid FROM \"okumaa\" AS b "
             "WHERE b.\"Sira\" = o.\"Sira\" ORDER BY b.rowid LIMIT 1)");
-    return sql + QStringLiteral(" WHERE o.rowid > :last ORDER BY o.rowid LIMIT :rows");
+    sql += QStringLiteral(" WHERE o.rowid > ?1 ORDER BY o.rowid LIMIT ?2");
+    return sql.toUtf8();
 }
+
+// A prepared statement on the connection's own handle, finalized with it.
+class RowReader {
+  public:
+    RowReader(sqlite3* handle, const QByteArray& sql) : handle_(handle) {
+        if (handle_ != nullptr)
+            sqlite3_prepare_v2(handle_, sql.constData(), static_cast<int>(sql.size()), &rows_,
+                               nullptr);
+    }
+    ~RowReader() { sqlite3_finalize(rows_); }
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    bool ready() const { return rows_ != nullptr; }
+    QString error() const {
+        return handle_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
+    }
+    bool start(qint64 after, int count) {
+        sqlite3_reset(rows_);
+        return sqlite3_bind_int64(rows_, 1, after) == SQLITE_OK &&
+               sqlite3_bind_int(rows_, 2, count) == SQLITE_OK;
+    }
+    // False at the end of the rows, and on an error (failed() tells which).
+    bool next() {
+        const int rc = sqlite3_step(rows_);
+        failed_ = rc != SQLITE_ROW && rc != SQLITE_DONE;
+        return rc == SQLITE_ROW;
+    }
+    bool failed() const { return failed_; }
+    void finish() { sqlite3_reset(rows_); }
+    qint64 rowid() const { return sqlite3_column_int64(rows_, 0); }
+    // Field `i` (from 0) of the current row; NULL gives an empty text. The value is read
+    // straight from the row: the connection is not shared with another thread.
+    std::string_view field(int i) const {
+        sqlite3_value* value = sqlite3_column_value(rows_, i + 1);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const int bytes = sqlite3_value_bytes(value);
+        return text != nullptr ? std::string_view(text, static_cast<std::size_t>(bytes))
+                               : std::string_view();
+    }
+
+  private:
+    sqlite3* handle_ = nullptr;
+    sqlite3_stmt* rows_ = nullptr;
+    bool failed_ = false;
+};
 
 QString dataFileName(const ExportOptions& options) {
     QString name = options.dataFile;
@@ -135,13 +161,18 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
         return failed(kNothingDeleted);
 
     const bool separated = options.separatorOn && !options.separator.isEmpty();
-    int pieces = 0;
-    QSqlQuery rows(d->db());
-    rows.setForwardOnly(true);
-    if (!rows.prepare(rowsStatement(d->mainSizes, d->overflowSizes, separated, &pieces)))
+    const QByteArray separatorBytes = separated ? toCp1254(options.separator) : QByteArray();
+    const std::string_view separator(separatorBytes.constData(),
+                                     static_cast<std::size_t>(separatorBytes.size()));
+    std::vector<int> sizes = d->mainSizes;
+    sizes.insert(sizes.end(), d->overflowSizes.begin(), d->overflowSizes.end());
+    const int fields = static_cast<int>(sizes.size());
+    RowReader rows(d->handle(), rowsStatement(static_cast<int>(d->mainSizes.size()),
+                                              static_cast<int>(d->overflowSizes.size())));
+    if (!rows.ready())
         return failed(
             QStringLiteral("okuma.mdb sonuç veritabanı okunamadı! Kayıtlar silinmedi.\n") +
-            rows.lastError().text());
+            rows.error());
 
     // Leaves the file with exactly the lines of the rows that are gone.
     const auto stop = [&](const QString& message) {
@@ -151,29 +182,37 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
         return failed(message);
     };
 
-    QString line;
+    std::string block;
+    block.reserve(kBlockBytes + kBlockBytes / 4);
     for (;;) {
-        if (separated) rows.bindValue(QStringLiteral(":sep"), options.separator);
-        rows.bindValue(QStringLiteral(":last"), safe.lastRow);
-        rows.bindValue(QStringLiteral(":rows"), d->chunkRows);
-        if (!rows.exec())
-            return stop(QStringLiteral("okuma.mdb sonuç veritabanı okunamadı!\n") +
-                        rows.lastError().text());
+        if (!rows.start(safe.lastRow, d->chunkRows))
+            return stop(QStringLiteral("okuma.mdb sonuç veritabanı okunamadı!\n") + rows.error());
         qint64 lastRow = -1;
         qint64 chunkLines = 0;
-        while (rows.next()) {
-            lastRow = rows.value(0).toLongLong();
-            line.clear();
-            for (int p = 0; p < pieces; ++p) {
-                if (p > 0 && separated) line += options.separator;
-                line += rows.value(1 + p).toString();
+        bool written = true;
+        while (written && rows.next()) {
+            lastRow = rows.rowid();
+            for (int i = 0; i < fields; ++i) {
+                if (i > 0) block.append(separator);
+                appendField(block, rows.field(i), sizes[static_cast<std::size_t>(i)]);
             }
-            if (!writer.writeLine(line)) break;
+            block.append("\r\n");
             ++chunkLines;
+            if (block.size() >= kBlockBytes) {
+                written = writer.writeBytes(block);
+                block.clear();
+            }
+        }
+        if (rows.failed()) {
+            const QString detail = rows.error();
+            rows.finish();
+            return stop(QStringLiteral("okuma.mdb sonuç veritabanı okunamadı!\n") + detail);
         }
         rows.finish();
         if (lastRow < 0) break;
-        if (!writer.ok() || !writer.sync()) return stop(kCannotWrite);
+        if (written) written = writer.writeBytes(block);
+        block.clear();
+        if (!written || !writer.sync()) return stop(kCannotWrite);
         // From here these rows count as gone; they are deleted together at the end.
         const ExportMark next{path, writer.position(), lastRow};
         if (!d->setExportMark(next)) return stop(kDbWriteFailed);

@@ -73,6 +73,12 @@ bool LineWriter::writeLine(QStringView line) {
     return ok_;
 }
 
+bool LineWriter::writeBytes(QByteArrayView bytes) {
+    if (!file_.isOpen()) return ok_ = false;
+    if (file_.write(bytes.data(), bytes.size()) != bytes.size()) ok_ = false;
+    return ok_;
+}
+
 bool LineWriter::flush() {
     if (!file_.isOpen()) return ok_;
     if (!file_.flush()) ok_ = false;

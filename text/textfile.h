@@ -1,6 +1,7 @@
 #pragma once
 // Text files of the program: Windows-1254 bytes, lines ended by CR LF.
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,8 @@ public:
     bool open(const QString& path, Mode mode);
     bool isOpen() const { return file_.isOpen(); }
     bool writeLine(QStringView line);
+    // Bytes already in 1254, their line ends included: for writers that build many lines.
+    bool writeBytes(QByteArrayView bytes);
     // Pushes written lines to the operating system, and with sync() on to the disk.
     bool flush();
     bool sync();
