@@ -21,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray formBytes = nul < 0 ? bytes : bytes.left(nul);
     const QByteArray replyBytes = nul < 0 ? QByteArray() : bytes.mid(nul + 1);
 
-    ScriptedOperator op;
-    ProgramState state(op);
+    // One program state for the whole run, as the main window keeps one.
+    static ScriptedOperator op;
+    static ProgramState state(op);
+    state.WindowText = WindowTexts();
     state.settings.nanhao = true;
     FormDefinition form = parseFormDefinition(splitTextLines(fromCp1254(formBytes)));
     if (form.windows.empty() || !batchLimitProblems(form, state.settings).isEmpty()) return 0;

@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray formBytes = nul < 0 ? bytes : bytes.left(nul);
     const QByteArray replyBytes = nul < 0 ? QByteArray() : bytes.mid(nul + 1);
 
-    ScriptedOperator op;
-    ProgramState state(op);
+    // One program state for the whole run, as the main window keeps one.
+    static ScriptedOperator op;
+    static ProgramState state(op);
+    state.WindowText = WindowTexts();
     state.settings.connection = Connection::Com1;
     state.settings.check7 = data[0] & 1;
     state.settings.UpperLimitOn = (data[0] >> 1) & 1;
