@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sim/deck_generator.h"
+#include "sim/folder_deck.h"
 #include "text/cp1254.h"
 #include "text/folder.h"
 
@@ -29,22 +30,7 @@ constexpr std::int32_t kDone = 1;
 OmrapiReader::OmrapiReader(const QString& folder) {
     log_.open(folderEntry(folder, QString::fromUtf16(kOmrapiLogFileName)),
               LineWriter::Mode::Replace);
-    const QString name = QString::fromUtf16(kDeckFileName);
-    if (!folderHasFile(folder, name)) {
-        deck_ = demoDeck();
-        log(QStringLiteral("deck generated, %1 sheets").arg(deck_.sheets.size()));
-    } else {
-        DeckParse parsed = readDeckFile(folderEntry(folder, name));
-        if (parsed.deck) {
-            deck_ = std::move(*parsed.deck);
-            log(QStringLiteral("deck %1, %2 sheets").arg(name).arg(deck_.sheets.size()));
-        } else {
-            // A bad deck leaves the tray empty: the operator sees "Tepsi Boş".
-            log(QStringLiteral("deck-error ") + parsed.error);
-            std::fprintf(stderr, "sim-omrapi: %s: %s\n", qPrintable(name),
-                         qPrintable(parsed.error));
-        }
-    }
+    deck_ = folderDeck(folder, "sim-omrapi", [this](const QString& line) { log(line); });
     feeds_.assign(deck_.sheets.size(), 0);
 }
 

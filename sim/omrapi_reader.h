@@ -12,11 +12,11 @@
 
 #include "device/omrapi.h"
 #include "sim/deck.h"
+#include "sim/folder_deck.h"
 #include "text/textfile.h"
 
 namespace varnel::sim {
 
-inline constexpr char16_t kDeckFileName[] = u"sim-deck.txt";
 inline constexpr char16_t kOmrapiLogFileName[] = u"sim-omrapi.log";
 // 16 bytes, flagged so nobody takes the demo reader for a real one.
 inline constexpr char kSimulatedMachineName[] = "SIMULE OMR      ";

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sim/deck_generator.h"
+#include "sim/folder_deck.h"
 #include "text/cp1254.h"
 #include "text/folder.h"
 
@@ -29,21 +30,7 @@ QString num(long long v) {
 OmrUsbReader::OmrUsbReader(const QString& folder) : folder_(folder) {
     log_.open(folderEntry(folder, QString::fromUtf16(kOmrUsbLogFileName)),
               LineWriter::Mode::Replace);
-    const QString name = QString::fromUtf16(kOmrUsbDeckFileName);
-    if (!folderHasFile(folder, name)) {
-        deck_ = demoDeck();
-        log(QStringLiteral("deck generated, %1 sheets").arg(deck_.sheets.size()));
-    } else {
-        DeckParse parsed = readDeckFile(folderEntry(folder, name));
-        if (parsed.deck) {
-            deck_ = std::move(*parsed.deck);
-            log(QStringLiteral("deck %1, %2 sheets").arg(name).arg(deck_.sheets.size()));
-        } else {
-            log(QStringLiteral("deck-error ") + parsed.error);
-            std::fprintf(stderr, "sim-omrusb: %s: %s\n", qPrintable(name),
-                         qPrintable(parsed.error));
-        }
-    }
+    deck_ = folderDeck(folder, "sim-omrusb", [this](const QString& line) { log(line); });
     feeds_.assign(deck_.sheets.size(), 0);
 }
 

@@ -15,7 +15,6 @@
 
 namespace varnel::sim {
 
-inline constexpr char16_t kOmrUsbDeckFileName[] = u"sim-deck.txt";
 inline constexpr char16_t kOmrUsbLogFileName[] = u"sim-omrusb.log";
 
 class OmrUsbReader {

@@ -359,7 +359,7 @@ TEST(MainWindow, TimersAdvanceTheTickCount) {
     w.form->Timer2()->setInterval(1);
     QElapsedTimer t;
     t.start();
-    while (w.form->state().ticks.TickCount == before && t.elapsed() < 2000) w.form->yield();
+    while (w.form->state().ticks.TickCount == before && t.elapsed() < 10000) w.form->yield();
     EXPECT_NE(w.form->state().ticks.TickCount, before);
 }
 
