@@ -117,6 +117,13 @@ void decodeLines(ProgramState& state, QString reply) {
 
 }  // namespace
 
+void serialDecodeReply(ProgramState& state, const QString& reply) {
+    if (state.settings.sr410())
+        decodeSr410(state, reply);
+    else
+        decodeLines(state, reply);
+}
+
 bool cleanStatus(const QString& status, bool duplexMachine, bool duplexPaper) {
     if (!duplexMachine) return status == u"0";
     if (duplexPaper) return status == u"00";
@@ -201,10 +208,7 @@ TurnOutcome serialTurn(ProgramState& state) {
     if (state.ShowRawReply) state.op.message(reply, Buttons::Ok);
     if (reply.isEmpty()) return TurnOutcome::EndBatch;
 
-    if (settings.sr410())
-        decodeSr410(state, reply);
-    else
-        decodeLines(state, reply);
+    serialDecodeReply(state, reply);
     return TurnOutcome::Sheet;
 }
 

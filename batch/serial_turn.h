@@ -45,6 +45,9 @@ void serialCommand9(ProgramState& state);
 // The pause after "?": the sine of every number from 1 to this.
 inline constexpr int kStatusPausePasses = 1000000;
 
+// Cuts a sheet's whole reply into the windows' texts (WindowText): one line a window, or the
+// SR-410 mark table; fixed values and labels applied.
+void serialDecodeReply(ProgramState& state, const QString& reply);
 // The status of a sheet read cleanly, by machine and paper.
 bool cleanStatus(const QString& status, bool duplexMachine, bool duplexPaper);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <iostream>
 
 #include "support/program_run.h"
 
@@ -93,6 +94,7 @@ TEST(NanhaoFaults, EveryErrorCode) {
         {"20", u"Tanımsız Hata"_qs},
         {"7x", u"Tanımsız Hata"_qs},
     };
+    std::cout << "faults injected: " << std::size(codes) * 2 << " (Nanhao error codes)\n";
     for (const auto& [code, text] : codes) {
         for (const QString& answer : {u"Yes"_qs, u"No"_qs}) {
             SCOPED_TRACE(std::string(code) + " " + answer.toStdString());

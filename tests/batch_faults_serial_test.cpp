@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "batch/scripted_operator.h"
 #include "tests/support/serial_batch_cases.h"
 
@@ -158,6 +160,7 @@ const std::vector<StatusCase> kOneCharacter = {
 };
 
 void checkAll(const std::vector<StatusCase>& cases, bool duplex) {
+    std::cout << "faults injected: " << cases.size() * 2 << " (serial statuses)\n";
     for (const StatusCase& c : cases) {
         for (const QString& answer : {u"Yes"_qs, u"No"_qs}) {
             SCOPED_TRACE(c.status.toStdString() + " " + answer.toStdString());

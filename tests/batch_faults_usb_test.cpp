@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <iostream>
 
 #include "batch/batch_runner.h"
 #include "device/reader_library.h"
@@ -120,7 +121,7 @@ TEST(UsbFaults, EveryStatusOfTheTable) {
             }
         }
     }
-    RecordProperty("faults", injected);
+    std::cout << "faults injected: " << injected << " (USB reader statuses)\n";
 }
 
 // The phase a status comes in, a status the table does not know, a jam, a reader that does
@@ -142,9 +143,11 @@ TEST(UsbFaults, PhasesAndReaderConditions) {
         {"jam", jam, u"Ana Gövde : Okuma Sensörü Kağıt Sıkıştı"_qs + kQ},
         {"silent reader", silent, u"Zaman aşımı"_qs + kQ},
     };
+    int injected = 0;
     for (const Case& c : cases) {
         for (const QString& answer : {u"Yes"_qs, u"No"_qs}) {
             SCOPED_TRACE(std::string(c.name) + " " + answer.toStdString());
+            ++injected;
             const Outcome o = runWith(c.fault, answer);
             ASSERT_FALSE(o.questions.isEmpty());
             EXPECT_EQ(o.questions.first().toStdString(), c.question.toStdString());
@@ -156,4 +159,5 @@ TEST(UsbFaults, PhasesAndReaderConditions) {
             }
         }
     }
+    std::cout << "faults injected: " << injected << " (USB reader conditions)\n";
 }

@@ -3,8 +3,13 @@
 // and the operator is told how many went where.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QSqlQuery>
 
 #include "batch/program.h"
 #include "batch/program_state.h"
@@ -117,4 +122,51 @@ TEST(Recovery, RowsThatCannotBeWrittenStay) {
     const Start later = startProgram(dir.path());
     EXPECT_EQ(readAll(data), kRows);
     EXPECT_EQ(later.rowsLeft, 0);
+}
+
+// A run killed half-way through the export of "Çı&kış" (here by the file size limit): the next
+// start cuts the file back to its last safe line and writes the rest, none twice.
+TEST(Recovery, ExportCutShortIsFinishedAtStart) {
+    ensureApplication();
+    QTemporaryDir dir;
+    const QString data = QDir(dir.path()).filePath(QStringLiteral("sonuc.dat"));
+    constexpr int kSheets = 300;
+    QByteArray expected;
+    {
+        ResultsDb db;
+        ASSERT_NE(db.open(dir.path()), ResultsDb::OpenStatus::Unusable);
+        ASSERT_TRUE(db.rebuild(makeForm(2, 1, [](int) { return 40; })));
+        ASSERT_TRUE(db.setBatchInfo({data, 7}));
+        QSqlQuery(db.database()).exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        for (int n = 1; n <= kSheets; ++n) {
+            ASSERT_TRUE(db.addRecord({QString::number(n), QStringLiteral("x")}, n));
+            expected += QString::number(n).leftJustified(40).toLatin1() +
+                        QByteArray("x").leftJustified(40) + "\r\n";
+        }
+        QSqlQuery(db.database()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        const rlim_t half = static_cast<rlim_t>(expected.size() / 2);
+        const rlimit limit{half, half};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ResultsDb child;
+        if (child.open(dir.path()) != ResultsDb::OpenStatus::Opened) _exit(2);
+        child.setExportChunkRows(20);
+        child.exportRows({data, QStringLiteral("dat"), 7, false, {}});
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    ASSERT_LT(readAll(data).size(), expected.size());
+
+    const Start start = startProgram(dir.path());
+    EXPECT_EQ(readAll(data), expected);
+    EXPECT_EQ(start.rowsLeft, 0);
+    ASSERT_EQ(start.messages.size(), 1);
+    EXPECT_TRUE(start.messages[0].contains(u" dosyasına yazıldı."_qs));
 }

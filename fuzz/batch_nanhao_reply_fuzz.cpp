@@ -1,0 +1,36 @@
+// Any form the Nanhao reader can be given a script for and any reply: cutting the reply into
+// the windows' texts always returns.
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+
+#include "batch/batch_limits.h"
+#include "batch/nanhao_turn.h"
+#include "batch/program_state.h"
+#include "batch/scripted_operator.h"
+#include "formdef/form_reader.h"
+#include "formdef/nanhao_script.h"
+#include "text/cp1254.h"
+
+using namespace varnel;
+
+// Input: the form's lines, a NUL byte, the reply.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const qsizetype nul = bytes.indexOf('\0');
+    const QByteArray formBytes = nul < 0 ? bytes : bytes.left(nul);
+    const QByteArray replyBytes = nul < 0 ? QByteArray() : bytes.mid(nul + 1);
+
+    // One program state for the whole run, as the main window keeps one.
+    static ScriptedOperator op;
+    static ProgramState state(op);
+    state.WindowText = WindowTexts();
+    state.settings.nanhao = true;
+    FormDefinition form = parseFormDefinition(splitTextLines(fromCp1254(formBytes)));
+    if (form.windows.empty() || !batchLimitProblems(form, state.settings).isEmpty()) return 0;
+    if (!buildNanhaoScript(form).ok()) return 0;
+    state.batch.form = std::move(form);
+    state.WindowText.reserveWindows(state.batch.form.WindowCount);
+    cutNanhaoReply(state, fromCp1254(replyBytes));
+    return 0;
+}
