@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlTableModel>
 #include <algorithm>
@@ -79,14 +78,6 @@ QString insertInto(const QString& table, int first, int count) {
 }  // namespace
 
 // --- Impl -------------------------------------------------------------------------------------
-
-sqlite3* ResultsDb::Impl::handle() const {
-    const QSqlDatabase database = db();
-    if (!database.isOpen()) return nullptr;
-    const QVariant v = database.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
 
 bool ResultsDb::Impl::exec(const QString& sql) {
     QSqlQuery q(db());

@@ -93,7 +93,7 @@ class ResultsDb {
     // safe end and the remaining rows follow, so no line is lost or repeated. A rebuild ends
     // such an export instead, leaving the file at its safe end.
     ExportResult exportRows(const ExportOptions& options);
-    // Rows written between two syncs of the data file.
+    // Rows written between two syncs of the data file (at least; the last sync takes the rest).
     void setExportChunkRows(int rows);
 
   private:

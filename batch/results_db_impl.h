@@ -9,8 +9,6 @@
 
 #include "batch/results_db.h"
 
-struct sqlite3;
-
 namespace varnel {
 
 // Windows 1..254 live in "okuma", the rest in "okumaa".
@@ -47,8 +45,6 @@ struct ResultsDb::Impl {
     std::optional<QSqlQuery> findKey;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
-    // The connection's own SQLite handle, for the export's bulk reading; null when closed.
-    sqlite3* handle() const;
     bool exec(const QString& sql);
     bool fail(const QString& message, const QString& detail);
     void forgetStatements();

@@ -1,15 +1,13 @@
 // The data-file export: every row of the results tables becomes one fixed-width line, and a
 // row leaves the tables only once its line is on disk.
 
-#include <sqlite3.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <string_view>
+#include <optional>
 
-#include "batch/export_line.h"
+#include "batch/export_reader.h"
 #include "batch/results_db.h"
 #include "batch/results_db_impl.h"
 #include "text/cp1254.h"
@@ -24,8 +22,9 @@ namespace varnel {
 
 namespace {
 
-// Lines go to the file in blocks of about this many bytes.
-constexpr std::size_t kBlockBytes = 1 << 20;
+// Rows read at a time by one worker: small enough to keep the memory low, large enough to
+// keep the workers busy.
+constexpr qint64 kSliceRows = 1024;
 
 // A new file's name must reach the disk too, or a power cut could lose lines whose rows are
 // already gone.
@@ -42,8 +41,9 @@ void syncFolderOf(const QString& path) {
 #endif
 }
 
-// The next rows of "okuma" in record order: rowid, then every window field (the overflow
-// row is the first of "okumaa" with the same "Sira"; none gives NULLs, written as blanks).
+// The rows of "okuma" in a range of rowids, in record order: rowid, then every window field
+// (the overflow row is the first of "okumaa" with the same "Sira"; none gives NULLs, written
+// as blanks).
 QByteArray rowsStatement(int mainCount, int overflowCount) {
     QString sql = QStringLiteral("SELECT o.rowid");
     for (int i = 1; i <= mainCount; ++i) sql += QStringLiteral(", o.") + quoted(fieldName(i));
@@ -54,55 +54,17 @@ QByteArray rowsStatement(int mainCount, int overflowCount) {
         sql += QStringLiteral(
             " LEFT JOIN \"okumaa\" AS a ON a.rowid = (SELECT b.rowid FROM \"okumaa\" AS b "
             "WHERE b.\"Sira\" = o.\"Sira\" ORDER BY b.rowid LIMIT 1)");
-    sql += QStringLiteral(" WHERE o.rowid > ?1 ORDER BY o.rowid LIMIT ?2");
+    sql += QStringLiteral(" WHERE o.rowid > ?1 AND o.rowid <= ?2 ORDER BY o.rowid");
     return sql.toUtf8();
 }
 
-// A prepared statement on the connection's own handle, finalized with it.
-class RowReader {
-  public:
-    RowReader(sqlite3* handle, const QByteArray& sql) : handle_(handle) {
-        if (handle_ != nullptr)
-            sqlite3_prepare_v2(handle_, sql.constData(), static_cast<int>(sql.size()), &rows_,
-                               nullptr);
-    }
-    ~RowReader() { sqlite3_finalize(rows_); }
-    RowReader(const RowReader&) = delete;
-    RowReader& operator=(const RowReader&) = delete;
-
-    bool ready() const { return rows_ != nullptr; }
-    QString error() const {
-        return handle_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
-    }
-    bool start(qint64 after, int count) {
-        sqlite3_reset(rows_);
-        return sqlite3_bind_int64(rows_, 1, after) == SQLITE_OK &&
-               sqlite3_bind_int(rows_, 2, count) == SQLITE_OK;
-    }
-    // False at the end of the rows, and on an error (failed() tells which).
-    bool next() {
-        const int rc = sqlite3_step(rows_);
-        failed_ = rc != SQLITE_ROW && rc != SQLITE_DONE;
-        return rc == SQLITE_ROW;
-    }
-    bool failed() const { return failed_; }
-    void finish() { sqlite3_reset(rows_); }
-    qint64 rowid() const { return sqlite3_column_int64(rows_, 0); }
-    // Field `i` (from 0) of the current row; NULL gives an empty text. The value is read
-    // straight from the row: the connection is not shared with another thread.
-    std::string_view field(int i) const {
-        sqlite3_value* value = sqlite3_column_value(rows_, i + 1);
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        const int bytes = sqlite3_value_bytes(value);
-        return text != nullptr ? std::string_view(text, static_cast<std::size_t>(bytes))
-                               : std::string_view();
-    }
-
-  private:
-    sqlite3* handle_ = nullptr;
-    sqlite3_stmt* rows_ = nullptr;
-    bool failed_ = false;
-};
+std::optional<qint64> lastRowid(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT max(rowid) FROM \"okuma\"")) || !q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
 
 QString dataFileName(const ExportOptions& options) {
     QString name = options.dataFile;
@@ -161,18 +123,12 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
         return failed(kNothingDeleted);
 
     const bool separated = options.separatorOn && !options.separator.isEmpty();
-    const QByteArray separatorBytes = separated ? toCp1254(options.separator) : QByteArray();
-    const std::string_view separator(separatorBytes.constData(),
-                                     static_cast<std::size_t>(separatorBytes.size()));
-    std::vector<int> sizes = d->mainSizes;
-    sizes.insert(sizes.end(), d->overflowSizes.begin(), d->overflowSizes.end());
-    const int fields = static_cast<int>(sizes.size());
-    RowReader rows(d->handle(), rowsStatement(static_cast<int>(d->mainSizes.size()),
-                                              static_cast<int>(d->overflowSizes.size())));
-    if (!rows.ready())
-        return failed(
-            QStringLiteral("okuma.mdb sonuç veritabanı okunamadı! Kayıtlar silinmedi.\n") +
-            rows.error());
+    LineLayout layout{d->mainSizes, {}};
+    layout.sizes.insert(layout.sizes.end(), d->overflowSizes.begin(), d->overflowSizes.end());
+    if (separated) layout.separator = toCp1254(options.separator).toStdString();
+    const std::optional<qint64> last = lastRowid(d->db());
+    if (!last)
+        return failed(QStringLiteral("okuma.mdb sonuç veritabanı okunamadı! Kayıtlar silinmedi."));
 
     // Leaves the file with exactly the lines of the rows that are gone.
     const auto stop = [&](const QString& message) {
@@ -182,42 +138,36 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
         return failed(message);
     };
 
-    std::string block;
-    block.reserve(kBlockBytes + kBlockBytes / 4);
+    LineReader reader(d->path,
+                      rowsStatement(static_cast<int>(d->mainSizes.size()),
+                                    static_cast<int>(d->overflowSizes.size())),
+                      std::move(layout), safe.lastRow, *last,
+                      std::min<qint64>(kSliceRows, d->chunkRows));
+    LineSlice slice;
+    qint64 pending = 0;  // lines written since the last sync
+    qint64 pendingLast = -1;
     for (;;) {
-        if (!rows.start(safe.lastRow, d->chunkRows))
-            return stop(QStringLiteral("okuma.mdb sonuç veritabanı okunamadı!\n") + rows.error());
-        qint64 lastRow = -1;
-        qint64 chunkLines = 0;
-        bool written = true;
-        while (written && rows.next()) {
-            lastRow = rows.rowid();
-            for (int i = 0; i < fields; ++i) {
-                if (i > 0) block.append(separator);
-                appendField(block, rows.field(i), sizes[static_cast<std::size_t>(i)]);
-            }
-            block.append("\r\n");
-            ++chunkLines;
-            if (block.size() >= kBlockBytes) {
-                written = writer.writeBytes(block);
-                block.clear();
+        const bool more = reader.next(slice);
+        if (more) {
+            if (!slice.error.isEmpty())
+                return stop(QStringLiteral("okuma.mdb sonuç veritabanı okunamadı!\n") +
+                            slice.error);
+            if (slice.count > 0) {
+                if (!writer.writeBytes(slice.lines)) return stop(kCannotWrite);
+                pending += slice.count;
+                pendingLast = slice.lastRow;
             }
         }
-        if (rows.failed()) {
-            const QString detail = rows.error();
-            rows.finish();
-            return stop(QStringLiteral("okuma.mdb sonuç veritabanı okunamadı!\n") + detail);
-        }
-        rows.finish();
-        if (lastRow < 0) break;
-        if (written) written = writer.writeBytes(block);
-        block.clear();
-        if (!written || !writer.sync()) return stop(kCannotWrite);
+        if (pending == 0 && !more) break;
+        if (pending == 0 || (more && pending < d->chunkRows)) continue;
+        if (!writer.sync()) return stop(kCannotWrite);
         // From here these rows count as gone; they are deleted together at the end.
-        const ExportMark next{path, writer.position(), lastRow};
+        const ExportMark next{path, writer.position(), pendingLast};
         if (!d->setExportMark(next)) return stop(kDbWriteFailed);
         safe = next;
-        result.lines += chunkLines;
+        result.lines += pending;
+        pending = 0;
+        if (!more) break;
     }
     if (!writer.close()) return stop(kCannotWrite);
 

@@ -225,6 +225,33 @@ TEST_F(ResultsDbTest, ExportWritesInRecordOrderSkipsDeletedRowsAndEmptiesEveryth
     EXPECT_FALSE(db.batchInfo());
 }
 
+TEST_F(ResultsDbTest, ExportOfManyRowsWithLongGapsWritesEachRemainingRowOnceInOrder) {
+    // Rows are read in ranges of rowids by several workers: ranges left empty by deleted
+    // rows, and syncs that fall inside a range, must neither lose nor repeat a line.
+    ASSERT_TRUE(db.rebuild(makeForm(2, 0, [](int) { return 5; })));
+    QSqlDatabase handle = db.database();
+    ASSERT_TRUE(handle.transaction());
+    QSqlQuery fill(handle);
+    ASSERT_TRUE(fill.exec(QStringLiteral(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 6000) "
+        "INSERT INTO okuma (Alan1, Alan2, Sira) SELECT x, 'b', x FROM n")));
+    ASSERT_TRUE(fill.exec(QStringLiteral(
+        "DELETE FROM okuma WHERE rowid BETWEEN 1500 AND 3800 OR rowid % 7 = 0 OR rowid > 5990")));
+    ASSERT_TRUE(handle.commit());
+    QByteArray expected;
+    for (int n = 1; n <= 5990; ++n)
+        if ((n < 1500 || n > 3800) && n % 7 != 0)
+            expected += QByteArray::number(n).leftJustified(5, ' ') + "b    \r\n";
+
+    db.setExportChunkRows(1500);
+    const QString path = file(QStringLiteral("gaps.dat"));
+    const ExportResult r = db.exportRows(options(path));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.lines, expected.count('\n'));
+    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(db.recordCount(), 0);
+}
+
 TEST_F(ResultsDbTest, ExportAfterARestartUsesTheSizesKeptInTheDatabase) {
     ASSERT_TRUE(db.rebuild(makeForm(3, 0, [](int i) { return i + 1; })));
     ASSERT_TRUE(db.addRecord({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 1));
