@@ -85,6 +85,14 @@ Answer ScriptedOperator::message(const QString& text, Buttons buttons, Icon,
                                  const std::optional<QString>&) {
     note(QStringLiteral("message ") + buttonsName(buttons) + u' ' + text);
     Answer answer = buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+    // A box with OK alone decides nothing: it takes an answer only when that answer is OK, so
+    // that a box the script did not foresee (the sheets a killed run left, written at start)
+    // does not shift a Yes onto the wrong question.
+    if (buttons == Buttons::Ok &&
+        (nextAnswer_ >= answers_.size() || parseAnswer(answers_[nextAnswer_]) != Answer::Ok)) {
+        note(QStringLiteral("answer ") + answerName(answer));
+        return answer;
+    }
     if (const auto word = nextAnswer()) {
         // An answer that this box cannot give is used up and the box gets its default.
         if (const auto given = parseAnswer(*word); given && fits(*given, buttons)) answer = *given;

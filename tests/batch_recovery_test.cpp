@@ -11,14 +11,20 @@
 #include <QDir>
 #include <QSqlQuery>
 
+#include "batch/batch_runner.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
+#include "device/reader_library.h"
+#include "formdef/form_reader.h"
 #include "settings/settings_file.h"
+#include "sim/deck_generator.h"
+#include "support/sim_folder.h"
 #include "tests/batch_results_fixture.h"
 
 using namespace varnel;
 using namespace varnel::testing;
+using varnel::testing::SimFolder;
 
 namespace {
 
@@ -169,4 +175,31 @@ TEST(Recovery, ExportCutShortIsFinishedAtStart) {
     EXPECT_EQ(start.rowsLeft, 0);
     ASSERT_EQ(start.messages.size(), 1);
     EXPECT_TRUE(start.messages[0].contains(u" dosyasına yazıldı."_qs));
+}
+
+// varnel-batch told to append: the box that reports the written sheets does not take the Yes
+// meant for the append question, which would replace the file and lose them.
+TEST(Recovery, ScriptedAnswersStillReachTheAppendQuestion) {
+    ensureApplication();
+    const QStringList form = {u"40=48=5=D==="_qs, u"01=03=01=10=x=Y=0123456789=X1=No="_qs};
+    const sim::GeneratedDeck generated =
+        sim::generateDeck(parseFormDefinition(form), {{{u"456"_qs}, {}}}, {15, false});
+    ASSERT_TRUE(generated.ok());
+    SimFolder folder(VARNEL_SIM_OMRAPI, omrApiFileName(), sim::writeDeck(generated.deck));
+    ASSERT_TRUE(writeTextLines(folder.filePath(u"sinav.fmt"_qs), form));
+    Settings settings;
+    settings.connection = Connection::Usb;
+    ASSERT_TRUE(writeSettingsFile(folder.path(), settings));
+    const QString data = folder.filePath(u"sonuc.dat"_qs);
+    writeAll(data, kOld);
+    leaveRows(folder.path(), BatchInfo{data, 6});
+
+    RunnerOptions options;
+    options.programDir = folder.path();
+    options.formName = u"sinav"_qs;
+    options.dataFile = data;
+    options.answers = {u"Yes"_qs};
+    QStringList transcript;
+    EXPECT_EQ(runBatch(options, [&](const QString& line) { transcript << line; }), kRunExited);
+    EXPECT_EQ(readAll(data), kOld + kRows + "456\r\n") << transcript.join(u'\n').toStdString();
 }

@@ -10,10 +10,10 @@ TEST(ScriptedOperator, AnswersInOrderThenDefaults) {
     EXPECT_EQ(op.input(u"Lütfen yazınız"_qs, u"Okuma"_qs, u"*"_qs), std::optional(u"12"_qs));
     EXPECT_EQ(op.input(u"p"_qs, u""_qs, u"d"_qs), std::nullopt);
     EXPECT_EQ(op.message(u"q"_qs, Buttons::YesNoCancel), Answer::Cancel);
-    // an answer the box cannot give is used up; the box gets its default
+    // a box with OK alone leaves an answer it cannot give to the next question
     EXPECT_EQ(op.message(u"ok"_qs, Buttons::Ok), Answer::Ok);
+    EXPECT_EQ(op.message(u"q"_qs, Buttons::YesNo), Answer::Yes);
     // answers run out
-    EXPECT_EQ(op.message(u"q"_qs, Buttons::YesNo), Answer::No);
     EXPECT_EQ(op.message(u"q"_qs, Buttons::YesNoCancel), Answer::No);
     EXPECT_EQ(op.input(u"p"_qs, u""_qs, u"d"_qs), std::optional(QString()));
 
@@ -29,7 +29,7 @@ TEST(ScriptedOperator, AnswersInOrderThenDefaults) {
         u"message OK ok"_qs,
         u"answer OK"_qs,
         u"message YesNo q"_qs,
-        u"answer No"_qs,
+        u"answer Yes"_qs,
         u"message YesNoCancel q"_qs,
         u"answer No"_qs,
         u"input p | d"_qs,
