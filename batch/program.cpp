@@ -48,8 +48,12 @@ void programStart(ProgramState& state, const QString& programDir) {
     state.Exiting = 0;
     state.ProgramDir = QDir(programDir).absolutePath();
     QDir::setCurrent(state.ProgramDir);
-    // A database that cannot be used is reported when a batch is started.
-    state.results.open(state.ProgramDir);
+    // A database that cannot be used is left untouched and reported now; every batch start
+    // refuses to read sheets it could not store.
+    if (state.results.open(state.ProgramDir) == ResultsDb::OpenStatus::Unusable)
+        state.op.message(QStringLiteral("Sonuç veritabanı (okuma.mdb) kullanılamıyor.") + u'\r' +
+                             state.results.lastError(),
+                         Buttons::Ok, Icon::Error);
     state.batch.SheetCount = 0;
     state.batch.ErrorSheetCount = 0;
     state.batch.ContinueBatch = false;

@@ -550,6 +550,39 @@ TEST(UsbBatchLibrary, WithoutTheReaderLibraryTheBatchIsRefused) {
     EXPECT_FALSE(QFile::exists(dir.filePath(u"cevap.dat"_qs)));
 }
 
+// An "okuma.mdb" that is no database of ours (an old Access file) is told at start, left as
+// it is, and no batch reads sheets it could not store.
+TEST(UsbBatchDatabase, AnUnusableDatabaseIsToldAtStartAndNoBatchRuns) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.fmt"_qs), kExam));
+    Settings settings;
+    settings.connection = Connection::Usb;
+    ASSERT_TRUE(writeSettingsFile(dir.path(), settings));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEL_SIM_OMRAPI), dir.filePath(u"libOMRAPI.so"_qs)));
+    static const char kJet[] = "\x00\x01\x00\x00Standard Jet DB\x00 and more of an old file";
+    const QByteArray access(kJet, sizeof kJet - 1);
+    {
+        QFile old(dir.filePath(u"okuma.mdb"_qs));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(access);
+    }
+    RunnerOptions options;
+    options.programDir = dir.path();
+    options.formName = u"sinav"_qs;
+    options.dataFile = dir.filePath(u"cevap.txt"_qs);
+    QStringList transcript;
+    EXPECT_EQ(runBatch(options, [&](const QString& l) { transcript.append(l); }), kRunExited);
+    const QStringList asked = starting(transcript, u"message"_qs);
+    ASSERT_EQ(asked.size(), 2) << transcript.join(u'\n').toStdString();
+    for (const QString& message : asked)
+        EXPECT_TRUE(message.contains(u"okuma.mdb"_qs)) << message.toStdString();
+    EXPECT_FALSE(transcript.join(u'\n').contains(u"\nsheet "_qs));
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"cevap.dat"_qs)));
+    QFile kept(dir.filePath(u"okuma.mdb"_qs));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), access);
+}
+
 // A batch that a reader condition ended leaves "&Oku" on the button: the next Click sets a
 // new batch up. The rows still in the tables go to their own data file first.
 TEST_F(UsbBatch, ANewBatchExportsTheRowsTheBatchBeforeLeft) {
