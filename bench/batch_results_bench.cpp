@@ -102,7 +102,9 @@ void export120(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(storeSheets300)->Iterations(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(export120)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The export reads on worker threads: CPU time is that of the whole process.
+BENCHMARK(export120)->Arg(10000)->Arg(100000)->Iterations(1)->MeasureProcessCPUTime()->Unit(
+    benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
