@@ -11,37 +11,16 @@
 #include <chrono>
 
 #include "batch/results_db.h"
+#include "bench/results_fixture.h"
 #include "formdef/form.h"
 
 using namespace varnel;
 
 namespace {
 
-FormDefinition form(int windows, int size) {
-    FormDefinition f;
-    f.WindowCount = windows;
-    f.KeyWindow = 1;
-    for (int i = 1; i <= windows; ++i) {
-        WindowDef w;
-        w.FieldSize = QString::number(size);
-        w.FieldName = QStringLiteral("Ad") + QString::number(i);
-        f.windows.push_back(w);
-    }
-    return f;
-}
-
-QStringList texts(int windows, qint64 n) {
-    QStringList t;
-    t << QString::number(n);
-    for (int i = 2; i <= windows; ++i) t << QString::number((n + i) % 1000);
-    return t;
-}
-
-double peakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using bench::form;
+using bench::peakRssMb;
+using bench::texts;
 
 // One export of `rows` rows, only the export itself timed (called and left paused).
 void exportOnce(qint64 rows, benchmark::State& state, double& seconds, double& growth) {

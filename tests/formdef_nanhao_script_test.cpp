@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "formdef/nanhao_script.h"
+#include "tests/support/window_builder.h"
 #include "text/cp1254.h"
 #include "text/textfile.h"
 
@@ -11,21 +12,7 @@ using namespace varnel;
 
 namespace {
 
-WindowDef win(int x1, int x2, int y1, int y2, const QString& layout, const QString& cozx,
-              const QString& code) {
-    WindowDef w;
-    w.x1 = x1;
-    w.x2 = x2;
-    w.y1 = y1;
-    w.y2 = y2;
-    w.Layout = layout;
-    w.Cozx = cozx;
-    w.FieldCode = code;
-    w.FieldSize = layout == u"K"   ? QStringLiteral("1")
-                  : layout == u"D" ? QString::number(y2 - y1 + 1)
-                                   : QString::number(x2 - x1 + 1);
-    return w;
-}
+using varnel::testing::win;
 
 FormDefinition form(const QString& direction, std::vector<WindowDef> windows,
                     const QString& threshold = QStringLiteral("8")) {

@@ -5,27 +5,14 @@
 #include "formdef/form_reader.h"
 #include "formdef/nanhao_script.h"
 #include "sim/nanhao_reader.h"
+#include "tests/support/window_builder.h"
 
 using namespace varnel;
 using namespace varnel::sim;
 
 namespace {
 
-WindowDef win(int x1, int x2, int y1, int y2, const QString& layout, const QString& cozx,
-              const QString& code) {
-    WindowDef w;
-    w.x1 = x1;
-    w.x2 = x2;
-    w.y1 = y1;
-    w.y2 = y2;
-    w.Layout = layout;
-    w.Cozx = cozx;
-    w.FieldCode = code;
-    w.FieldSize = layout == u"K"   ? QStringLiteral("1")
-                  : layout == u"D" ? QString::number(y2 - y1 + 1)
-                                   : QString::number(x2 - x1 + 1);
-    return w;
-}
+using varnel::testing::win;
 
 // Marks by 1-based (line, position), as a form gives them.
 struct Marks {

@@ -16,17 +16,7 @@ TEST(SerialBatchPty, SheetsThroughVarnelSimSerial) {
     char name[] = "sim_serial_pty_test";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    std::vector<SerialBatchCase> cases = serialBatchCases();
-    cases.push_back(generatedCase());
-    for (const SerialBatchCase& c : cases) {
-        SCOPED_TRACE(c.scenario.name);
-        const BatchRun run = runBatch(c.scenario, ReaderPlace::Pty);
-        EXPECT_EQ(run.data, c.data);
-        EXPECT_EQ(run.errors, c.errors);
-        EXPECT_EQ(run.trays, c.trays);
-        EXPECT_EQ(run.messages, c.messages);
-        EXPECT_EQ(run.ended, c.ended);
-    }
+    expectEveryCase(ReaderPlace::Pty);
 }
 
 }  // namespace

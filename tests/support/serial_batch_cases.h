@@ -402,4 +402,19 @@ inline std::vector<SerialBatchCase> serialBatchCases() {
     };
 }
 
+// Every case, and the generated one, read at `place`, compared with what it expects.
+inline void expectEveryCase(ReaderPlace place) {
+    std::vector<SerialBatchCase> cases = serialBatchCases();
+    cases.push_back(generatedCase());
+    for (const SerialBatchCase& c : cases) {
+        SCOPED_TRACE(c.scenario.name);
+        const BatchRun run = runBatch(c.scenario, place);
+        EXPECT_EQ(run.data, c.data);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_EQ(run.trays, c.trays);
+        EXPECT_EQ(run.messages, c.messages);
+        EXPECT_EQ(run.ended, c.ended);
+    }
+}
+
 }  // namespace varnel::testing
