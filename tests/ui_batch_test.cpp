@@ -26,6 +26,14 @@ namespace {
 const QStringList kForm{u"40=48=5=D=*= ="_qs, u"01=03=01=10=x=Y=0123456789=E1=Numara="_qs,
                         u"05=05=01=05=x=Y=ABCDE=Q1=Cevap="_qs};
 
+// "sekonic.ini" for the USB connection and the Sekonic family, every other line empty.
+bool writeUsbSettings(const QString& folder) {
+    QStringList settings(25, QString());
+    settings[0] = u" 2 "_qs;
+    settings[5] = u"dat"_qs;
+    return writeTextLines(folder + u"/sekonic.ini"_qs, settings);
+}
+
 }  // namespace
 
 TEST(WindowBatch, ReadStopContinueAndExit) {
@@ -45,10 +53,7 @@ TEST(WindowBatch, ReadStopContinueAndExit) {
     ASSERT_TRUE(deck.ok()) << deck.error.toStdString();
     ASSERT_TRUE(sim::writeDeckFile(folder.filePath(u"sim-deck.txt"_qs), deck.deck));
     // USB, Sekonic.
-    QStringList settings(25, QString());
-    settings[0] = u" 2 "_qs;
-    settings[5] = u"dat"_qs;
-    ASSERT_TRUE(writeTextLines(folder.filePath(u"sekonic.ini"_qs), settings));
+    ASSERT_TRUE(writeUsbSettings(folder.path()));
 
     MainForm window(folder.path());
     int endCode = -1;
@@ -184,10 +189,7 @@ TEST(WindowBatch, ReaderRefusedEndsTheProgramAtOnce) {
         sim::generateDeck(parseFormDefinition(kForm), {{{u"101"_qs, u"A"_qs}, {}}});
     deck.deck.setup.openFailures = 5;
     ASSERT_TRUE(sim::writeDeckFile(folder.filePath(u"sim-deck.txt"_qs), deck.deck));
-    QStringList settings(25, QString());
-    settings[0] = u" 2 "_qs;
-    settings[5] = u"dat"_qs;
-    ASSERT_TRUE(writeTextLines(folder.filePath(u"sekonic.ini"_qs), settings));
+    ASSERT_TRUE(writeUsbSettings(folder.path()));
 
     MainForm window(folder.path());
     int endCode = -1;

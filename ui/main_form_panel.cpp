@@ -90,11 +90,18 @@ void MainForm::buildSettingsPanel() {
         Option2_[8]->hide();
         family->hide();
     }
-    frameSr410_ = frame(QStringLiteral("SR 410"), page);
-    name(frameSr410_, QStringLiteral("FrameSR410"));
-    Check7_ = new QCheckBox(QStringLiteral("SR-410"), frameSr410_);
-    name(Check7_, QStringLiteral("Check7"));
-    column(frameSr410_)->addWidget(Check7_);
+    // A frame holding one check box.
+    auto checkFrame = [&](const QString& caption, const QString& frameName, QCheckBox*& check,
+                          const QString& checkCaption, const QString& checkName) {
+        QGroupBox* box = frame(caption, page);
+        name(box, frameName);
+        check = new QCheckBox(checkCaption, box);
+        name(check, checkName);
+        column(box)->addWidget(check);
+        return box;
+    };
+    frameSr410_ = checkFrame(QStringLiteral("SR 410"), QStringLiteral("FrameSR410"), Check7_,
+                             QStringLiteral("SR-410"), QStringLiteral("Check7"));
 
     QGroupBox* separator = frame(QStringLiteral("Ayırma"), page);
     name(separator, QStringLiteral("FrameAyirma"));
@@ -142,17 +149,10 @@ void MainForm::buildSettingsPanel() {
     framePaper_ = twoOptions(QStringLiteral("Çift Yüzlü Kağıt"), QStringLiteral("FrameKagit"), 6,
                              QStringLiteral("Evet"), QStringLiteral("Hayır"), 7);
 
-    frameOnError_ = frame(QStringLiteral("Hata Durumunda"), page);
-    name(frameOnError_, QStringLiteral("FrameHata"));
-    Check2_ = new QCheckBox(QStringLiteral("Dursun"), frameOnError_);
-    name(Check2_, QStringLiteral("Check2"));
-    column(frameOnError_)->addWidget(Check2_);
-
-    QGroupBox* barcode = frame(QStringLiteral("Barkod"), page);
-    name(barcode, QStringLiteral("FrameBarkod"));
-    Check3_ = new QCheckBox(QStringLiteral("Var"), barcode);
-    name(Check3_, QStringLiteral("Check3"));
-    column(barcode)->addWidget(Check3_);
+    frameOnError_ = checkFrame(QStringLiteral("Hata Durumunda"), QStringLiteral("FrameHata"),
+                               Check2_, QStringLiteral("Dursun"), QStringLiteral("Check2"));
+    QGroupBox* barcode = checkFrame(QStringLiteral("Barkod"), QStringLiteral("FrameBarkod"),
+                                    Check3_, QStringLiteral("Var"), QStringLiteral("Check3"));
 
     QGroupBox* printer = frame(QStringLiteral("Printer"), page);
     name(printer, QStringLiteral("FramePrinter"));
