@@ -22,14 +22,14 @@ struct DecodeOptions {
 inline constexpr qsizetype kMaxWindowText = 65536;
 
 // Mark-table decoders. Window cell (x, y) is table cell (position y - 1, line x - 1).
-QString USB_Ts_Coz(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
-                   int t, const QString& Cozx, const QString& YonuX, int Araligi);
-QString USB_Hr_Coz(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
-                   int t, const QString& Cozx, const QString& YonuX, int Araligi);
-QString USB_Ts_Coz_Coklu(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1,
-                         int y2, int t, const QString& Cozx, const QString& YonuX, int Araligi);
-QString USB_Hr_Coz_Coklu(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1,
-                         int y2, int t, const QString& Cozx, const QString& YonuX);
+QString USB_Ts_Coz(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2, int t,
+                   const QString& Cozx, const QString& YonuX, int Araligi);
+QString USB_Hr_Coz(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2, int t,
+                   const QString& Cozx, const QString& YonuX, int Araligi);
+QString USB_Ts_Coz_Coklu(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
+                         int t, const QString& Cozx, const QString& YonuX, int Araligi);
+QString USB_Hr_Coz_Coklu(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
+                         int t, const QString& Cozx, const QString& YonuX);
 QString USB_Kutu_Coz(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
                      int t, const QString& Cozx, const QString& YonuX, int Araligi);
 
@@ -37,10 +37,10 @@ QString SR410TsCoz(const Sr410Marks& m, const DecodeOptions& o, int x1, int x2, 
                    int t, const QString& Cozx, const QString& YonuX, int Araligi);
 QString SR410HrCoz(const Sr410Marks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
                    int t, const QString& Cozx, const QString& YonuX, int Araligi);
-QString SR410TsCozCoklu(const Sr410Marks& m, const DecodeOptions& o, int x1, int x2, int y1,
-                        int y2, int t, const QString& Cozx, const QString& YonuX, int Araligi);
-QString SR410HrCozCoklu(const Sr410Marks& m, const DecodeOptions& o, int x1, int x2, int y1,
-                        int y2, int t, const QString& Cozx, const QString& YonuX);
+QString SR410TsCozCoklu(const Sr410Marks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
+                        int t, const QString& Cozx, const QString& YonuX, int Araligi);
+QString SR410HrCozCoklu(const Sr410Marks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
+                        int t, const QString& Cozx, const QString& YonuX);
 
 // Serial decoders of the per-window texts of the serial reader. ThresholdHex is the form's
 // threshold as upper-case hexadecimal text.

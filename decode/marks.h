@@ -9,7 +9,7 @@ namespace varnel {
 
 template <typename Cell, int Positions, int Lines>
 class MarkMatrix {
-public:
+  public:
     static constexpr int kPositions = Positions;
     static constexpr int kLines = Lines;
 
@@ -30,7 +30,7 @@ public:
     const Cell* data() const { return cells_.data(); }
     static constexpr std::size_t size() { return static_cast<std::size_t>(Positions) * Lines; }
 
-private:
+  private:
     std::array<Cell, static_cast<std::size_t>(Positions) * Lines> cells_{};
 };
 

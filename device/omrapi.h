@@ -15,8 +15,8 @@ namespace varnel {
 
 // Passed to OMR_GetMarks.
 struct MarkReadInfo {
-    std::int32_t first = 0;        // set to 0 before each feed
-    std::int32_t LinesRead = 0;    // ReadingLineCount before the call, lines found after it
+    std::int32_t first = 0;      // set to 0 before each feed
+    std::int32_t LinesRead = 0;  // ReadingLineCount before the call, lines found after it
     std::int32_t ColumnCount = 48;
 };
 
@@ -36,8 +36,8 @@ struct OmrApi {
     std::int32_t(VARNEL_LIBCALL* OMR_GetDeviceInfo)() = nullptr;
     std::int32_t(VARNEL_LIBCALL* OMR_FeedSheet)() = nullptr;
     std::int32_t(VARNEL_LIBCALL* OMR_GetStatus)() = nullptr;
-    std::int16_t(VARNEL_LIBCALL* OMR_GetMarks)(std::int16_t side, MarkReadInfo*, std::uint8_t*) =
-        nullptr;
+    std::int16_t(VARNEL_LIBCALL* OMR_GetMarks)(std::int16_t side, MarkReadInfo*,
+                                               std::uint8_t*) = nullptr;
     std::int16_t(VARNEL_LIBCALL* OMR_EjectSheet)(std::int16_t tray) = nullptr;
     std::int32_t(VARNEL_LIBCALL* OMR_SetPrintString)(std::int16_t line, const char*) = nullptr;
     std::int32_t(VARNEL_LIBCALL* OMR_SetPrintOrder)(std::int16_t, std::int16_t,

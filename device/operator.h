@@ -40,9 +40,9 @@ enum class Control {
 };
 
 struct OpenFileRequest {
-    QString title;         // "Dosya Aç"
-    QStringList filters;   // in the order shown, e.g. "Veri Dosyaları (*.dat)"
-    QString initialDir;    // empty: start from the last file chosen
+    QString title;        // "Dosya Aç"
+    QStringList filters;  // in the order shown, e.g. "Veri Dosyaları (*.dat)"
+    QString initialDir;   // empty: start from the last file chosen
     bool pathMustExist = true;
 };
 
@@ -56,7 +56,7 @@ inline constexpr Rgb kHighlightError{0, 128, 64};
 inline constexpr Rgb kWindowColour{128, 0, 128};
 
 class Operator {
-public:
+  public:
     virtual ~Operator() = default;
 
     // title: std::nullopt = the program's title; an empty text = no title.

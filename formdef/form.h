@@ -19,10 +19,10 @@ inline const QString& letterList() {
 
 struct WindowDef {
     // Numbers are read by the text number rule and stored as 16-bit values.
-    int x1 = 0;  // first reading line
-    int x2 = 0;  // last reading line
-    int y1 = 0;  // first mark position
-    int y2 = 0;  // last mark position
+    int x1 = 0;            // first reading line
+    int x2 = 0;            // last reading line
+    int y1 = 0;            // first mark position
+    int y2 = 0;            // last mark position
     QString Layout;        // "D", "Y", "K" ("YK" for a Nanhao box after the script set-up)
     int Araligi = 1;       // step between two bubbles
     QString Tip;           // decoder kind: "H", "T", "K", "C", "M" or empty

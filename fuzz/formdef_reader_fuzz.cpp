@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const varnel::FormDefinition form =
         varnel::parseFormDefinition(varnel::splitTextLines(varnel::fromCp1254(bytes)));
-    if (form.WindowCount > varnel::kMaxWindows || form.WindowCount != static_cast<int>(form.windows.size()))
+    if (form.WindowCount > varnel::kMaxWindows ||
+        form.WindowCount != static_cast<int>(form.windows.size()))
         __builtin_trap();
     (void)varnel::formWarnings(form);
     return 0;

@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    varnel::Settings settings = varnel::readSettingsLines(varnel::splitTextLines(varnel::fromCp1254(bytes)));
+    varnel::Settings settings =
+        varnel::readSettingsLines(varnel::splitTextLines(varnel::fromCp1254(bytes)));
     const QStringList once = varnel::settingsLines(settings);
     varnel::Settings again = varnel::readSettingsLines(once);
     if (varnel::settingsLines(again) != once) __builtin_trap();

@@ -62,7 +62,9 @@ struct Settings {
     // Derived: two-sided machine and two-sided paper.
     bool TwoSidedReading = false;
 
-    QString ReaderKind() const { return nanhao ? QStringLiteral("Nanhao") : QStringLiteral("Sekonic"); }
+    QString ReaderKind() const {
+        return nanhao ? QStringLiteral("Nanhao") : QStringLiteral("Sekonic");
+    }
     bool usb() const { return connection == Connection::Usb; }
     bool serial() const { return !usb(); }
     bool sr410() const { return check7 != 0; }

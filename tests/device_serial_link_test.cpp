@@ -285,8 +285,9 @@ TEST(SerialWaits, CountWaitTimesOutIntoTheQuestion) {
     rig.port.respond = ack;
     rig.op.answers = {Answer::Yes};
     EXPECT_FALSE(waitForWaiting(rig.link, 2));
-    EXPECT_EQ(rig.op.messageTexts(),
-              std::vector<QString>{QStringLiteral("Optik Okuyucu Komut Almıyor. Devam Edilecek mi?")});
+    EXPECT_EQ(
+        rig.op.messageTexts(),
+        std::vector<QString>{QStringLiteral("Optik Okuyucu Komut Almıyor. Devam Edilecek mi?")});
     EXPECT_EQ(rig.port.writes.front(), serialwire::kReset);  // reopened and reset
     rig.port.incoming = {"0", "0"};
     EXPECT_TRUE(waitForWaiting(rig.link, 2));

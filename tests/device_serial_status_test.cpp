@@ -101,8 +101,8 @@ TEST(Hata, AnswersCloseOnNoAndSetDevam) {
             EXPECT_EQ(op.messages[0].buttons, Buttons::YesNo);
             EXPECT_EQ(op.messages[0].title, std::optional<QString>(QString()));  // no title
         }
-        const bool devam = op.texts.count(Control::Command1) != 0 &&
-                           op.texts.at(Control::Command1) == u"Devam";
+        const bool devam =
+            op.texts.count(Control::Command1) != 0 && op.texts.at(Control::Command1) == u"Devam";
         EXPECT_EQ(devam, c.devam) << c.status.toStdString();
     }
 }

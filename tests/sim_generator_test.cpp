@@ -132,9 +132,8 @@ TEST(DeckGenerator, GivesTheDataLineAndRoundTripsThroughTheDeckText) {
     EXPECT_EQ(g.windowTexts[1][2], QStringLiteral("0008")) << "the counter advances per sheet";
     EXPECT_EQ(g.windowTexts[1][3], QStringLiteral("     ")) << "no mark: five blanks";
     EXPECT_EQ(g.windowTexts[1][4], QStringLiteral("000"));
-    EXPECT_EQ(g.dataLines,
-              (QStringList{QStringLiteral("ABC9A-L0007Boş  005  "),
-                           QStringLiteral("D D9A-L0008     000  ")}));
+    EXPECT_EQ(g.dataLines, (QStringList{QStringLiteral("ABC9A-L0007Boş  005  "),
+                                        QStringLiteral("D D9A-L0008     000  ")}));
     EXPECT_EQ(g.deck.sheets[1].barcode, QStringLiteral("BAR-2"));
 
     const auto parsed = parseDeck(writeDeck(g.deck));

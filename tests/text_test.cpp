@@ -16,15 +16,15 @@ TEST(TextNumber, ReadsTheLongestNumberStart) {
         const char16_t* text;
         double value;
     } cases[] = {
-        {u"", 0},          {u"abc", 0},        {u"12", 12},       {u" 1 2 ", 12},
-        {u"\t-5\n", -5},   {u"+7x", 7},        {u"3.25", 3.25},   {u"3.2.5", 3.2},
-        {u".5", 0.5},      {u"5.", 5},         {u".", 0},         {u"-", 0},
-        {u"1E3", 1000},    {u"1e-2", 0.01},    {u"2E", 2},        {u"2E+", 2},
-        {u"&H1F", 31},     {u"&hff", 255},     {u"&H", 0},        {u"&HG", 0},
-        {u"05=", 5},       {u"1 000", 1000},   {u"- 4", -4},      {u"x12", 0},
+        {u"", 0},    {u"abc", 0},      {u"12", 12},     {u" 1 2 ", 12},  {u"\t-5\n", -5},
+        {u"+7x", 7}, {u"3.25", 3.25},  {u"3.2.5", 3.2}, {u".5", 0.5},    {u"5.", 5},
+        {u".", 0},   {u"-", 0},        {u"1E3", 1000},  {u"1e-2", 0.01}, {u"2E", 2},
+        {u"2E+", 2}, {u"&H1F", 31},    {u"&hff", 255},  {u"&H", 0},      {u"&HG", 0},
+        {u"05=", 5}, {u"1 000", 1000}, {u"- 4", -4},    {u"x12", 0},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(textNumber(QStringView(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_DOUBLE_EQ(textNumber(QStringView(c.text)), c.value)
+            << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(TextNumber, HugeNumbersSaturateInsteadOfOverflowing) {
@@ -38,7 +38,8 @@ TEST(TextNumber, RoundsHalvesToEven) {
     struct Case {
         double in;
         int out;
-    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {31.5, 32}, {2.4, 2}, {2.6, 3}};
+    } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2}, {3.5, 4}, {-0.5, 0},
+                 {-1.5, -2}, {31.5, 32}, {2.4, 2}, {2.6, 3}};
     for (const Case& c : cases) {
         EXPECT_EQ(toInt16(c.in), c.out) << c.in;
         EXPECT_EQ(toInt32(c.in), c.out) << c.in;
@@ -68,15 +69,19 @@ TEST(Cp1254, EveryByteRoundTrips) {
 TEST(Cp1254, TurkishLettersAndUnmappableCharacters) {
     const QString letters = QStringLiteral("ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZçğıöşü€");
     const QByteArray bytes = toCp1254(letters);
-    EXPECT_EQ(bytes, QByteArray("ABC\xC7" "DEFG\xD0" "HI\xDDJKLMNO\xD6PRS\xDETU\xDCVYZ\xE7\xF0\xFD\xF6\xFE\xFC\x80"));
+    EXPECT_EQ(bytes, QByteArray("ABC\xC7"
+                                "DEFG\xD0"
+                                "HI\xDDJKLMNO\xD6PRS\xDETU\xDCVYZ\xE7\xF0\xFD\xF6\xFE\xFC\x80"));
     EXPECT_EQ(fromCp1254(bytes), letters);
     // Latin-1 letters that Turkish replaced, CJK and a character outside the basic plane.
     EXPECT_EQ(toCp1254(QStringLiteral("\u00D0\u00DD\u00FE\u4E2D\U0001F600")), QByteArray("?????"));
 }
 
 TEST(TextFile, LinesEndAtCrLfCrOrLf) {
-    EXPECT_EQ(splitTextLines(QStringLiteral("a\r\nb\rc\nd")), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
-    EXPECT_EQ(splitTextLines(QStringLiteral("a\r\n\r\nb\r\n")), (QStringList{u"a"_qs, u""_qs, u"b"_qs}));
+    EXPECT_EQ(splitTextLines(QStringLiteral("a\r\nb\rc\nd")),
+              (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
+    EXPECT_EQ(splitTextLines(QStringLiteral("a\r\n\r\nb\r\n")),
+              (QStringList{u"a"_qs, u""_qs, u"b"_qs}));
     EXPECT_TRUE(splitTextLines(QString()).isEmpty());
 }
 
@@ -109,8 +114,10 @@ TEST(TextFile, WritesCp1254WithCrLfAndCountsDataLines) {
 TEST(Folder, FindsFilesWhateverTheirCase) {
     QTemporaryDir dir;
     QFile(dir.filePath(QStringLiteral("Sinav.FMT"))).open(QIODevice::WriteOnly);
-    EXPECT_EQ(folderEntry(dir.path(), QStringLiteral("SINAV.fmt")), dir.filePath(QStringLiteral("Sinav.FMT")));
+    EXPECT_EQ(folderEntry(dir.path(), QStringLiteral("SINAV.fmt")),
+              dir.filePath(QStringLiteral("Sinav.FMT")));
     EXPECT_TRUE(folderHasFile(dir.path(), QStringLiteral("sinav.fmt")));
-    EXPECT_EQ(folderEntry(dir.path(), QStringLiteral("sekonic.ini")), dir.filePath(QStringLiteral("sekonic.ini")));
+    EXPECT_EQ(folderEntry(dir.path(), QStringLiteral("sekonic.ini")),
+              dir.filePath(QStringLiteral("sekonic.ini")));
     EXPECT_FALSE(folderHasFile(dir.path(), QStringLiteral("sekonic.ini")));
 }

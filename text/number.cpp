@@ -9,8 +9,12 @@
 namespace varnel {
 namespace {
 
-bool isIgnored(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isIgnored(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 int hexDigit(QChar c) {
     if (isDigit(c)) return c.unicode() - u'0';
     if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
@@ -48,7 +52,8 @@ double textNumber(QStringView text) {
     // Longest decimal start: [sign] digits [. digits] [E [sign] digits]
     qsizetype i = 0;
     std::string ascii;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ascii += static_cast<char>(s[i++].unicode());
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        ascii += static_cast<char>(s[i++].unicode());
     bool mantissaDigits = false;
     while (i < s.size() && isDigit(s[i])) {
         ascii += static_cast<char>(s[i++].unicode());
@@ -81,8 +86,12 @@ double textNumber(QStringView text) {
     return value;
 }
 
-std::int16_t toInt16(double value) { return roundSaturated<std::int16_t>(value); }
-std::int32_t toInt32(double value) { return roundSaturated<std::int32_t>(value); }
+std::int16_t toInt16(double value) {
+    return roundSaturated<std::int16_t>(value);
+}
+std::int32_t toInt32(double value) {
+    return roundSaturated<std::int32_t>(value);
+}
 
 QString twoDigits(long long value) {
     QString s = QString::number(value);
@@ -90,7 +99,11 @@ QString twoDigits(long long value) {
     return s;
 }
 
-QString hexUpper(std::uint32_t value) { return QString::number(value, 16).toUpper(); }
-QString hexUpper(std::int32_t value) { return hexUpper(static_cast<std::uint32_t>(value)); }
+QString hexUpper(std::uint32_t value) {
+    return QString::number(value, 16).toUpper();
+}
+QString hexUpper(std::int32_t value) {
+    return hexUpper(static_cast<std::uint32_t>(value));
+}
 
 }  // namespace varnel

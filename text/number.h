@@ -17,8 +17,12 @@ double textNumber(QStringView text);
 std::int16_t toInt16(double value);
 std::int32_t toInt32(double value);
 
-inline std::int16_t textInt16(QStringView text) { return toInt16(textNumber(text)); }
-inline std::int32_t textInt32(QStringView text) { return toInt32(textNumber(text)); }
+inline std::int16_t textInt16(QStringView text) {
+    return toInt16(textNumber(text));
+}
+inline std::int32_t textInt32(QStringView text) {
+    return toInt32(textNumber(text));
+}
 
 // The decimal text of a number with one "0" in front when it has a single character
 // (7 -> "07", 12 -> "12", 105 -> "105").

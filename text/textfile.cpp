@@ -58,9 +58,9 @@ bool LineWriter::open(const QString& path, Mode mode) {
     close();
     ok_ = true;
     file_.setFileName(path);
-    const QIODevice::OpenMode how =
-        mode == Mode::Append ? QIODevice::WriteOnly | QIODevice::Append
-                             : QIODevice::WriteOnly | QIODevice::Truncate;
+    const QIODevice::OpenMode how = mode == Mode::Append
+                                        ? QIODevice::WriteOnly | QIODevice::Append
+                                        : QIODevice::WriteOnly | QIODevice::Truncate;
     ok_ = file_.open(how);
     return ok_;
 }

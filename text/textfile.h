@@ -20,7 +20,7 @@ std::optional<qint64> countDataLines(const QString& path);
 
 // Writes whole lines in 1254 with CR LF. Every failure is remembered in ok().
 class LineWriter {
-public:
+  public:
     enum class Mode { Replace, Append };
     LineWriter() = default;
     explicit LineWriter(const QString& path, Mode mode = Mode::Replace) { open(path, mode); }
@@ -41,7 +41,7 @@ public:
     QString path() const { return file_.fileName(); }
     qint64 position() const { return file_.pos(); }
 
-private:
+  private:
     QFile file_;
     bool ok_ = true;
 };
