@@ -1,8 +1,11 @@
 #include "batch/results_db.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlTableModel>
 #include <algorithm>
@@ -32,12 +35,6 @@ const QString& emptyText() {
     return empty;
 }
 
-// A null QString would be stored as NULL; a window text is always a text, even when empty.
-QString storedText(const QStringList& texts, qsizetype index) {
-    const QString text = texts.value(index);
-    return text.isNull() ? emptyText() : text;
-}
-
 bool hasSqliteHeader(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
@@ -64,17 +61,6 @@ QString createTable(const QString& table, const FormDefinition& form, int first,
     return sql + QStringLiteral("\"Sira\" REAL)");
 }
 
-QString insertInto(const QString& table, int first, int count) {
-    QString fields;
-    QString marks;
-    for (int i = 0; i < count; ++i) {
-        fields += quoted(fieldName(first + i)) + u',';
-        marks += QStringLiteral("?,");
-    }
-    return QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") + fields +
-           QStringLiteral("\"Sira\") VALUES (") + marks + QStringLiteral("?)");
-}
-
 }  // namespace
 
 // --- Impl -------------------------------------------------------------------------------------
@@ -91,9 +77,17 @@ bool ResultsDb::Impl::fail(const QString& message, const QString& detail) {
 }
 
 void ResultsDb::Impl::forgetStatements() {
-    insertMain.reset();
-    insertOverflow.reset();
+    store.reset();
     findKey.reset();
+}
+
+sqlite3* ResultsDb::Impl::handle() const {
+    const QSqlDatabase database = db();
+    if (!database.isOpen()) return nullptr;
+    // Qt's SQLite driver hands out its sqlite3 handle; it links the same SQLite library.
+    const QVariant h = database.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
 }
 
 bool ResultsDb::Impl::loadLayout() {
@@ -127,22 +121,19 @@ bool ResultsDb::Impl::loadLayout() {
 
 bool ResultsDb::Impl::prepareStatements() {
     forgetStatements();
-    insertMain.emplace(db());
-    if (!insertMain->prepare(
-            insertInto(QStringLiteral("okuma"), 1, static_cast<int>(mainSizes.size())))) {
-        const QString detail = insertMain->lastError().text();
-        insertMain.reset();
-        return fail(QStringLiteral("okuma.mdb sonuç veritabanında \"okuma\" tablosu yok!"), detail);
-    }
-    if (!overflowSizes.empty()) {
-        insertOverflow.emplace(db());
-        if (!insertOverflow->prepare(insertInto(QStringLiteral("okumaa"), kMainFieldLimit + 1,
-                                                static_cast<int>(overflowSizes.size())))) {
-            const QString detail = insertOverflow->lastError().text();
-            forgetStatements();
+    QString detail;
+    switch (store.prepare(handle(), static_cast<int>(mainSizes.size()), kMainFieldLimit + 1,
+                          static_cast<int>(overflowSizes.size()), &detail)) {
+        case SheetStore::Prepared::Ready:
+            break;
+        case SheetStore::Prepared::NoConnection:
+            return fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), detail);
+        case SheetStore::Prepared::NoMainTable:
+            return fail(QStringLiteral("okuma.mdb sonuç veritabanında \"okuma\" tablosu yok!"),
+                        detail);
+        case SheetStore::Prepared::NoOverflowTable:
             return fail(QStringLiteral("okuma.mdb sonuç veritabanında \"okumaa\" tablosu yok!"),
                         detail);
-        }
     }
     if (key > 0) {
         findKey.emplace(db());
@@ -436,38 +427,13 @@ QSqlTableModel* ResultsDb::createGridModel(QObject* parent) const {
 }
 
 bool ResultsDb::addRecord(const QStringList& texts, qint64 sira) {
-    if (!d->usable || !d->insertMain)
-        return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"),
-                       QString());
-    QSqlDatabase db = d->db();
-    if (!db.transaction())
-        return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"),
-                       db.lastError().text());
-    const double number = static_cast<double>(sira);
-    QSqlQuery& main = *d->insertMain;
-    const int mainCount = static_cast<int>(d->mainSizes.size());
-    for (int i = 0; i < mainCount; ++i) main.bindValue(i, storedText(texts, i));
-    main.bindValue(mainCount, number);
-    bool ok = main.exec();
-    QString detail = ok ? QString() : main.lastError().text();
-    if (ok && d->insertOverflow) {
-        QSqlQuery& overflow = *d->insertOverflow;
-        const int count = static_cast<int>(d->overflowSizes.size());
-        for (int j = 0; j < count; ++j)
-            overflow.bindValue(j, storedText(texts, kMainFieldLimit + j));
-        overflow.bindValue(count, number);
-        ok = overflow.exec();
-        if (!ok) detail = overflow.lastError().text();
-    }
-    if (ok && !db.commit()) {
-        ok = false;
-        detail = db.lastError().text();
-    }
-    if (!ok) {
-        db.rollback();
-        return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"), detail);
-    }
-    return true;
+    QString detail;
+    if (d->usable && d->store.store(texts, sira, d->sheetHook, &detail)) return true;
+    return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"), detail);
+}
+
+void ResultsDb::setSheetHook(SheetHook hook) {
+    d->sheetHook = std::move(hook);
 }
 
 bool ResultsDb::keyExists(const QString& key) {

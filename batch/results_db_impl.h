@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/results_db.h"
+#include "batch/sheet_store.h"
 
 namespace varnel {
 
@@ -40,11 +41,16 @@ struct ResultsDb::Impl {
     int key = 0;
     int chunkRows = 10000;
 
-    std::optional<QSqlQuery> insertMain;
-    std::optional<QSqlQuery> insertOverflow;
+    // On the Qt connection's own SQLite handle, so the grid and every query see the same
+    // connection. Its statements must be finalized (forgetStatements) before that connection
+    // closes, or SQLite refuses to close it.
+    SheetStore store;
+    SheetHook sheetHook;
     std::optional<QSqlQuery> findKey;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
+    // The connection's SQLite handle; null when it is not open.
+    sqlite3* handle() const;
     bool exec(const QString& sql);
     bool fail(const QString& message, const QString& detail);
     void forgetStatements();
