@@ -37,6 +37,8 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
         state.omrLoaded = true;
     }
     op.setTicks(&state.ticks);
+    if (!options.simulatedTime && !options.omrApi)
+        op.useRealTime([&state] { return state.settings.timer2IntervalMs(); });
     op.setStopAfter(options.stopAfter, [&state] { Command12_Click(state); });
 
     QElapsedTimer clock;
@@ -81,6 +83,10 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
         };
         if (a == u"--continue") {
             options.continueAfterStop = true;
+            continue;
+        }
+        if (a == u"--simulated-time") {
+            options.simulatedTime = true;
             continue;
         }
         if (a != u"--dir" && a != u"--form" && a != u"--data" && a != u"--answers" &&

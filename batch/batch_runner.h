@@ -18,8 +18,13 @@ struct RunnerOptions {
     QStringList answers;
     int stopAfter = 0;               // press "&Dur" during this turn; 0 never
     bool continueAfterStop = false;  // press "Devam" once more before the exit
-    // A routine table used in place of loading OMRAPI (tests and benchmarks).
+    // A routine table used in place of loading OMRAPI (tests and benchmarks); a reader in
+    // this process runs on simulated time.
     std::optional<OmrApi> omrApi;
+    // Simulated time also for the readers behind the real port and library loader: one
+    // millisecond and one timer tick each pass of the event loop. Off, the waits run on the
+    // monotonic clock and the timers tick at their own intervals, as in the window.
+    bool simulatedTime = false;
 };
 
 inline constexpr int kRunExited = 0;
