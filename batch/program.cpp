@@ -74,14 +74,18 @@ void programStart(ProgramState& state, const QString& programDir) {
 void programExit(ProgramState& state, const QString& formName) {
     state.Exiting = 1;
     const BatchState& batch = state.batch;
-    if (state.results.usable() && !batch.DataFile.trimmed().isEmpty()) {
-        const ExportResult result =
+    // The export shows the hourglass and hides the sheet display while it writes.
+    state.op.setBusyCursor(true);
+    state.op.setVisible(Control::Picture3, false);
+    ExportResult result;
+    if (state.results.usable() && !batch.DataFile.trimmed().isEmpty())
+        result =
             state.results.exportRows(exportOptions(state, {batch.DataFile, batch.AppendAnswer}));
-        if (!result.ok)
-            state.op.message(
-                QStringLiteral("Veri dosyası yazılamadı: ") + result.path + u'\r' + result.error,
-                Buttons::Ok, Icon::Error);
-    }
+    state.op.setBusyCursor(false);
+    if (!result.ok)
+        state.op.message(
+            QStringLiteral("Veri dosyası yazılamadı: ") + result.path + u'\r' + result.error,
+            Buttons::Ok, Icon::Error);
     closeOpenFiles(state);
     if (!formName.isEmpty()) appendFormName(state.ProgramDir, formName);
 }
