@@ -29,7 +29,10 @@ void recoverLeftRows(ProgramState& state) {
     const std::optional<BatchInfo> info = db.batchInfo();
     // Without its data file the batch start asks what to do with them.
     if (!info || info->dataFile.trimmed().isEmpty()) return;
-    const ExportResult result = db.exportRows(exportOptions(state, *info));
+    // Where the batch wrote, whatever the extension setting says now.
+    ExportOptions options = exportOptions(state, *info);
+    options.recordedName = true;
+    const ExportResult result = db.exportRows(options);
     if (!result.ok) {
         state.op.message(QStringLiteral("Önceki okumadan kalan kağıtlar ") + result.path +
                              QStringLiteral(" dosyasına yazılamadı.") + u'\r' + result.error,
