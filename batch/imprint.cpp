@@ -18,7 +18,6 @@ QString imprintLine(qint64 PrintCount, const std::array<int, 3>& choices, const 
 
 void imprintSheet(ProgramState& state) {
     if (state.settings.PrinterEnabled != 1) return;
-    // The imprinter belongs to the Sekonic reader's library; a Nanhao reader has none loaded.
     if (!state.omrLoaded || !state.omr.OMR_SetPrintString || !state.omr.OMR_SetPrintOrder) return;
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();

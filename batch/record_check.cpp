@@ -182,7 +182,9 @@ SheetResult checkAndOutput(ProgramState& state) {
             return SheetResult::Rejected;
         }
     }
-    if (state.settings.usb()) imprintSheet(state);
+    // The imprinter is the Sekonic USB reader's; a Nanhao reader has none, even when OMRAPI was
+    // loaded before.
+    if (sekonic(state) && state.settings.usb()) imprintSheet(state);
     if (!state.SheetOk) {
         errorSheetOutput(state);
         return SheetResult::Error;
