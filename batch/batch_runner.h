@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "device/omrapi.h"
+#include "sekonic_usb/omrapi.h"
 
 namespace varnel {
 

@@ -8,6 +8,7 @@
 #include "batch/program_state.h"
 #include "batch/record_check.h"
 #include "batch/scripted_operator.h"
+#include "tests/support/program_readers.h"
 
 using namespace varnel;
 
@@ -251,8 +252,7 @@ TEST(CheckPass, OnlyTheSekonicUsbReaderImprints) {
         state.settings.connection = Connection::Usb;  // the Nanhao reader's connection as well
         state.settings.nanhao = nanhao;
         state.settings.PrinterEnabled = 1;
-        state.omr = countingPrinter();
-        state.omrLoaded = true;
+        varnel::testing::usbReader(state).useLibrary(countingPrinter());
         state.batch.form.windows = {window(u"X"_qs, 1)};
         state.batch.form.WindowCount = 1;
         ASSERT_TRUE(state.results.rebuild(state.batch.form));
