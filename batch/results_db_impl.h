@@ -2,6 +2,7 @@
 // What the parts of ResultsDb share: the connection, the layout of the tables and the few
 // statements every sheet runs.
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <optional>
@@ -34,6 +35,8 @@ struct ResultsDb::Impl {
     QString connection;
     QString path;
     bool usable = false;
+    DbProblem problem = DbProblem::None;
+    DbProblem failedProblem = DbProblem::None;
     QString error;
 
     std::vector<int> mainSizes;      // "Alan1".. in "okuma"
@@ -53,6 +56,8 @@ struct ResultsDb::Impl {
     sqlite3* handle() const;
     bool exec(const QString& sql);
     bool fail(const QString& message, const QString& detail);
+    // fail() for a failed SQLite call, keeping its cause in `failedProblem`.
+    bool failOn(const QString& message, const QSqlError& error);
     void forgetStatements();
     bool prepareStatements();
     bool loadLayout();
@@ -63,12 +68,23 @@ struct ResultsDb::Impl {
     std::optional<ExportMark> exportMark();
     bool setExportMark(const ExportMark& mark);
     bool clearExportMark();
-    // Deletes the rows an export has already written (and their overflow rows).
+    // Deletes the rows an export has already written (and their overflow rows), unless the
+    // mark does not fit its file (markRefusal).
     bool settleExportedRows();
+    // Why the mark may not be acted on, for the operator; empty when it may. A mark that names
+    // another file than the batch's, or a file shorter than its safe size (cut or replaced
+    // since), says nothing sure about which lines the file holds: the file is not cut and the
+    // rows stay.
+    QString markRefusal(const ExportMark& mark);
+    // The data file the rows belong to, as a full path; empty when no batch recorded one.
+    QString batchFilePath();
+    bool setBatchFile(const QString& path);
     bool clearBatchInfo();
 };
 
 // Cuts the data file of an interrupted export back to the end of its safe lines.
 bool cutBackDataFile(const ExportMark& mark);
+// True when the mark's file still holds at least its safe size (a missing file holds 0).
+bool markFileIsWhole(const ExportMark& mark);
 
 }  // namespace varnel

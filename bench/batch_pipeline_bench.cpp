@@ -14,8 +14,8 @@
 
 #include "batch/batch_runner.h"
 #include "bench/bare_commit.h"
-#include "device/reader_library.h"
 #include "formdef/form_reader.h"
+#include "sekonic_usb/omrapi_library.h"
 #include "settings/settings_file.h"
 #include "sim/deck_generator.h"
 #include "text/textfile.h"
