@@ -69,7 +69,6 @@ bool ResultsDb::Impl::failOn(const QString& message, const QSqlError& sqlError) 
 
 void ResultsDb::Impl::forgetStatements() {
     store.reset();
-    findKey.reset();
 }
 
 sqlite3* ResultsDb::Impl::handle() const {
@@ -126,13 +125,7 @@ bool ResultsDb::Impl::prepareStatements() {
             return fail(QStringLiteral("okuma.mdb sonuç veritabanında \"okumaa\" tablosu yok!"),
                         detail);
     }
-    if (key > 0) {
-        findKey.emplace(db());
-        findKey->setForwardOnly(true);
-        if (!findKey->prepare(QStringLiteral("SELECT 1 FROM \"okuma\" WHERE ") +
-                              quoted(fieldName(key)) + QStringLiteral(" = ? LIMIT 1")))
-            findKey.reset();
-    }
+    if (key > 0) store.prepareKey(key);
     return true;
 }
 
@@ -455,12 +448,7 @@ void ResultsDb::setSheetHook(SheetHook hook) {
 }
 
 bool ResultsDb::keyExists(const QString& key) {
-    if (!d->usable || !d->findKey) return false;
-    QSqlQuery& q = *d->findKey;
-    q.bindValue(0, key.isNull() ? emptyText() : key);
-    const bool found = q.exec() && q.next();
-    q.finish();
-    return found;
+    return d->usable && d->store.keyExists(key);
 }
 
 qint64 ResultsDb::recordCount() {

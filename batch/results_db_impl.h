@@ -49,7 +49,6 @@ struct ResultsDb::Impl {
     // closes, or SQLite refuses to close it.
     SheetStore store;
     SheetHook sheetHook;
-    std::optional<QSqlQuery> findKey;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
     // The connection's SQLite handle; null when it is not open.

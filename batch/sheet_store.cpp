@@ -38,7 +38,7 @@ SheetStore::~SheetStore() {
 }
 
 void SheetStore::reset() {
-    for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &main_, &overflow_}) {
+    for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &main_, &overflow_, &findKey_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -70,6 +70,26 @@ SheetStore::Prepared SheetStore::prepare(sqlite3* db, int mainCount, int overflo
     overflowFirst_ = overflowFirst;
     overflowCount_ = overflowCount;
     return Prepared::Ready;
+}
+
+bool SheetStore::prepareKey(int window) {
+    sqlite3_finalize(findKey_);
+    findKey_ = nullptr;
+    if (!db_ || window < 1) return false;
+    findKey_ = prepared(db_, "SELECT 1 FROM \"okuma\" WHERE \"Alan" + QByteArray::number(window) +
+                                 "\" = ? LIMIT 1");
+    return findKey_ != nullptr;
+}
+
+bool SheetStore::keyExists(const QString& key) {
+    if (!findKey_) return false;
+    const QByteArray text = key.toUtf8();
+    // A non-null pointer also for an empty key: a null one would look for NULL.
+    sqlite3_bind_text(findKey_, 1, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
+    const bool found = sqlite3_step(findKey_) == SQLITE_ROW;
+    sqlite3_reset(findKey_);
+    sqlite3_clear_bindings(findKey_);
+    return found;
 }
 
 bool SheetStore::run(sqlite3_stmt* statement) {

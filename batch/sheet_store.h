@@ -34,6 +34,12 @@ class SheetStore {
     // those fields.
     Prepared prepare(sqlite3* db, int mainCount, int overflowFirst, int overflowCount,
                      QString* detail);
+    // Prepares the look-up of keyExists on window `window`'s field of "okuma" (the index
+    // "bir"); false leaves keyExists finding nothing.
+    bool prepareKey(int window);
+    // True when a row of "okuma" holds `key` (a null text counts as the empty one) in the key
+    // field.
+    bool keyExists(const QString& key);
     // Finalizes the statements; needed before the connection closes or the tables change.
     void reset();
     bool ready() const { return main_ != nullptr; }
@@ -52,6 +58,7 @@ class SheetStore {
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* main_ = nullptr;
     sqlite3_stmt* overflow_ = nullptr;
+    sqlite3_stmt* findKey_ = nullptr;
     int mainCount_ = 0;
     int overflowFirst_ = 0;
     int overflowCount_ = 0;
