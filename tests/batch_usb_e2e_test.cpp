@@ -19,6 +19,7 @@
 #include "sekonic_usb/omrapi_library.h"
 #include "settings/settings_file.h"
 #include "sim/deck_generator.h"
+#include "support/faulty_vfs.h"
 #include "support/sim_folder.h"
 #include "text/cp1254.h"
 
@@ -657,4 +658,39 @@ TEST_F(UsbBatch, ContinuedBatchKeepsWritingTheErrorFile) {
         EXPECT_EQ(state.batch.ErrorSheetCount, 2);
         EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet 2"_qs).size(), 2);
     }
+}
+
+// The disk of okuma.mdb fills up during the batch: the sheet that could not be stored goes to
+// the second tray and the batch stops with one message, as "&Dur" stops it; with room made,
+// "Devam" goes on and no sheet is lost.
+TEST_F(UsbBatch, AFailedStoreStopsTheBatchWithOneMessage) {
+    formLines = kExam;
+    for (int s = 1; s <= 4; ++s) sheets.push_back(exam(QStringLiteral("10%1").arg(s), u"ABCDE"_qs));
+    const GeneratedDeck generated = prepare();
+    varnel::testing::FaultyVfs::Scope faults;
+    ScriptedOperator op;
+    ProgramState state(op);
+    programStart(state, folder->path());
+    op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
+    state.events.sheetDone = [&](SheetResult result) {
+        if (result == SheetResult::Accepted && state.batch.SheetCount == 1) faults->writeBudget = 0;
+    };
+    Command1_Click(state, u"sinav"_qs);
+    const QStringList told = starting(op.transcript(), u"message "_qs);
+    ASSERT_EQ(told.size(), 1) << op.transcript().join(u'\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith(
+        u"message OK Kağıt kaydedilemedi, ikinci çıkış tepsisine ayrıldı.\\rokuma.mdb: Dosyanın "
+        "bulunduğu diskte yer kalmadı.\\rOkuma durduruldu; kaydedilen kağıtlar yerinde. Sorunu "
+        "giderip \"Devam\" ile sürdürünüz, ayrılan kağıdı yeniden okutunuz."_qs))
+        << told[0].toStdString();
+    EXPECT_EQ(command1Caption(state), u"Devam"_qs);
+    EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet"_qs),
+              (QStringList{eject(1, 1), eject(2, 2)}));
+
+    faults->clear();
+    Command1_Click(state, u"sinav"_qs);
+    programExit(state, u"sinav"_qs);
+    EXPECT_EQ(bytes(u"cevap.dat"_qs),
+              crlf({generated.dataLines[0], generated.dataLines[2], generated.dataLines[3]}));
+    EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet 1"_qs).size(), 3);
 }
