@@ -182,10 +182,12 @@ QByteArray SerialReaderSim::status() {
     const SheetFault& f = s->fault;
     if (f.kind == FaultKind::Silent) {
         silent_ = true;
+        ++faultsReported_;
         return {};
     }
     if ((f.kind == FaultKind::SerialStatus || f.kind == FaultKind::Jam) && faultFeeds_ < f.times) {
         ++faultFeeds_;
+        ++faultsReported_;
         if (f.kind == FaultKind::Jam) return options_.duplexMachine ? "11" : "1";
         return f.text.toLatin1();
     }

@@ -61,6 +61,8 @@ class SerialReaderSim {
     const std::vector<QByteArray>& unknownCommands() const { return unknown_; }
     int resets() const { return resets_; }
     bool silent() const { return silent_; }
+    // Status answers that gave a sheet's fault (its silence included), for fault tests.
+    int faultsReported() const { return faultsReported_; }
     bool opensFail() { return setup_.openFailures > 0 && setup_.openFailures-- > 0; }
     // "sheet 3 tray 2" lines, in the order the commands came.
     QStringList trayLog() const;
@@ -86,6 +88,7 @@ class SerialReaderSim {
     bool sheetRead_ = false;   // the sheet in hand passed its status
     bool sr410Sheet_ = false;  // the sheet in hand was asked for its SR-410 table
     bool silent_ = false;
+    int faultsReported_ = 0;
     int resets_ = 0;
     std::vector<TrayEntry> trays_;
     std::vector<QByteArray> unknown_;
