@@ -1,6 +1,7 @@
 // The decoders of the two mark tables. The USB and SR-410 twins run the same code; what
 // tells them apart is their line in the decoder table below.
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -72,6 +73,39 @@ struct Window {
           step(std::max<long long>(1, coordinate(Araligi))) {}
 };
 
+// A window's text while it is built: on the stack for the sizes real windows have, made a
+// QString once at the end.
+class TextBuffer {
+  public:
+    qsizetype size() const { return chars_.size(); }
+    bool isEmpty() const { return chars_.isEmpty(); }
+    TextBuffer& operator+=(QStringView s) {
+        chars_.append(s.data(), s.size());
+        return *this;
+    }
+    TextBuffer& operator+=(QChar c) {
+        chars_.append(c);
+        return *this;
+    }
+    void resize(qsizetype n, QChar fill) {
+        const qsizetype old = chars_.size();
+        // Grown by doubling: resize() alone would reallocate at every step.
+        if (n > chars_.capacity()) chars_.reserve(std::max(n, 2 * chars_.capacity()));
+        chars_.resize(n);
+        for (qsizetype i = old; i < n; ++i) chars_[i] = fill;
+    }
+    void truncate(qsizetype n) {
+        if (n < chars_.size()) chars_.resize(n);
+    }
+    void reverse() { std::reverse(chars_.begin(), chars_.end()); }
+    QString toString() const {
+        return chars_.isEmpty() ? QString() : QString(chars_.constData(), chars_.size());
+    }
+
+  private:
+    QVarLengthArray<QChar, 256> chars_;
+};
+
 // The darkness rules of one decoder for one call.
 struct Levels {
     int t;
@@ -81,12 +115,13 @@ struct Levels {
 };
 
 // Single-mark rule: the darkest mark wins, a tie at the darkest level is a multiple mark.
+// The winner is kept as its index in the set and looked up once, at the end of the row.
 class SingleMark {
   public:
     SingleMark(const Levels& levels, Limit order) : levels_(levels), order_(order) {
         best_ = levels.t;
     }
-    void take(int v, QStringView c) {
+    void take(int v, long long index) {
         if (order_ == BeforeThreshold) {
             v = levels_.limited(v);
             if (v <= levels_.t) return;
@@ -97,18 +132,18 @@ class SingleMark {
         if (v > best_) {
             best_ = v;
             kind_ = Kind::Char;
-            char_ = c;
+            index_ = index;
         } else if (v == best_) {
             kind_ = Kind::Multi;
         }
     }
     // n cells of one level: after two of them the state no longer changes.
     template <typename Index>
-    void takeRun(long long k, long long n, int v, const QString& set, Index index) {
-        take(v, setChar(set, index(k)));
-        if (n > 1) take(v, setChar(set, index(k + 1)));
+    void takeRun(long long k, long long n, int v, Index index) {
+        take(v, index(k));
+        if (n > 1) take(v, index(k + 1));
     }
-    void appendTo(QString& text, const DecodeOptions& o) const {
+    void appendTo(TextBuffer& text, const DecodeOptions& o, const QString& set) const {
         switch (kind_) {
             case Kind::Blank:
                 text += o.BlankSymbol;
@@ -117,7 +152,7 @@ class SingleMark {
                 text += o.MultiMarkSymbol;
                 break;
             case Kind::Char:
-                text += char_;
+                text += setChar(set, index_);
                 break;
         }
     }
@@ -128,7 +163,7 @@ class SingleMark {
     Limit order_;
     int best_;
     Kind kind_ = Kind::Blank;
-    QStringView char_;
+    long long index_ = 0;
 };
 
 // Multiple-mark rule: every bubble gives its character when marked, else a blank.
@@ -136,7 +171,7 @@ struct MultiMark {
     const Levels& levels;
     Limit order;
     const QString& set;
-    QString& text;
+    TextBuffer& text;
 
     bool marked(int v) const {
         if (v <= levels.t) return false;
@@ -168,7 +203,7 @@ struct MultiMark {
 };
 
 template <typename Matrix>
-void singleMarkRows(QString& text, const Matrix& m, const TableDecoder& d, const Window& w,
+void singleMarkRows(TextBuffer& text, const Matrix& m, const TableDecoder& d, const Window& w,
                     const Levels& levels, const QString& set, const DecodeOptions& o) {
     const bool perLine = d.shape == PerLine;
     const long long first = perLine ? w.x1 : w.y1;
@@ -179,14 +214,14 @@ void singleMarkRows(QString& text, const Matrix& m, const TableDecoder& d, const
         SingleMark rule(levels, d.limit);
         walk(
             m, perLine ? Along::Positions : Along::Lines, row, cells,
-            [&](long long k, int v) { rule.take(v, setChar(set, k + 1)); },
-            [&](long long k, long long n) { rule.takeRun(k, n, 0, set, index); });
-        rule.appendTo(text, o);
+            [&](long long k, int v) { rule.take(v, k + 1); },
+            [&](long long k, long long n) { rule.takeRun(k, n, 0, index); });
+        rule.appendTo(text, o, set);
     }
 }
 
 template <typename Matrix>
-void multiMarkRows(QString& text, const Matrix& m, const TableDecoder& d, const Window& w,
+void multiMarkRows(TextBuffer& text, const Matrix& m, const TableDecoder& d, const Window& w,
                    const Levels& levels, const QString& set, const DecodeOptions& o) {
     MultiMark rule{levels, d.limit, set, text};
     const bool perLine = d.shape == EveryOfLine;
@@ -208,7 +243,7 @@ void multiMarkRows(QString& text, const Matrix& m, const TableDecoder& d, const 
 }
 
 template <typename Matrix>
-void boxRow(QString& text, const Matrix& m, const TableDecoder& d, const Window& w,
+void boxRow(TextBuffer& text, const Matrix& m, const TableDecoder& d, const Window& w,
             const Levels& levels, const QString& set, const DecodeOptions& o) {
     SingleMark rule(levels, d.limit);
     const Run cells = runTo(w.y1, w.y2, w.step);
@@ -219,11 +254,10 @@ void boxRow(QString& text, const Matrix& m, const TableDecoder& d, const Window&
             return roundHalfEven(width * (x - w.x1) + (k * w.step + 1) * w.step, w.step);
         };
         walk(
-            m, Along::Positions, x, cells,
-            [&](long long k, int v) { rule.take(v, setChar(set, index(k))); },
-            [&](long long k, long long n) { rule.takeRun(k, n, 0, set, index); });
+            m, Along::Positions, x, cells, [&](long long k, int v) { rule.take(v, index(k)); },
+            [&](long long k, long long n) { rule.takeRun(k, n, 0, index); });
     }
-    rule.appendTo(text, o);
+    rule.appendTo(text, o, set);
 }
 
 template <typename Matrix>
@@ -234,7 +268,7 @@ QString decodeTable(const TableDecoder& d, const Matrix& m, const DecodeOptions&
     const QString set = prepareSet(Cozx, d.blankSet, reverseSet);
     const Levels levels{t, o.UpperLimitOn == 1, o.UpperLimit};
 
-    QString text;
+    TextBuffer text;
     switch (d.shape) {
         case PerLine:
         case PerPosition:
@@ -249,7 +283,7 @@ QString decodeTable(const TableDecoder& d, const Matrix& m, const DecodeOptions&
             break;
     }
     text.truncate(kMaxWindowText);
-    if (reverses(d.text, o, YonuX)) std::reverse(text.begin(), text.end());
+    if (reverses(d.text, o, YonuX)) text.reverse();
 
     if (d.shape == EveryOfLine || d.shape == EveryOfPosition) {
         // The fill width is the difference of the coordinates, not their count.
@@ -257,8 +291,8 @@ QString decodeTable(const TableDecoder& d, const Matrix& m, const DecodeOptions&
             std::min<long long>(w.y1 == w.y2 ? w.x2 - w.x1 : w.y2 - w.y1, kMaxWindowText);
         if (text.size() < width) text.resize(static_cast<qsizetype>(width), u' ');
     }
-    if (d.emptyTextIsBlank && text.isEmpty()) text = QStringLiteral(" ");
-    return text;
+    if (d.emptyTextIsBlank && text.isEmpty()) return QStringLiteral(" ");
+    return text.toString();
 }
 
 }  // namespace
