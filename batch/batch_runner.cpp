@@ -4,9 +4,11 @@
 #include <QFile>
 
 #include "batch/batch_start.h"
+#include "batch/folder_lock.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
+#include "sekonic_usb/sekonic_usb_backend.h"
 
 namespace varnel {
 
@@ -32,10 +34,7 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     op.setSink(line);
     op.setOpenFileAnswer(options.dataFile);
     ProgramState state(op);
-    if (options.omrApi) {
-        state.omr = *options.omrApi;
-        state.omrLoaded = true;
-    }
+    if (options.omrApi) state.readers.get<SekonicUsbBackend>().useLibrary(*options.omrApi);
     op.setTicks(&state.ticks);
     op.setStopAfter(options.stopAfter, [&state] { Command12_Click(state); });
 
@@ -55,10 +54,15 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     };
     state.events.batchEnded = [&op] { op.note(QStringLiteral("batch end")); };
 
+    FolderLock lock;
+    if (!lockProgramFolder(lock, op, options.programDir)) {
+        op.note(QStringLiteral("program end"));
+        return kRunFolderInUse;
+    }
     try {
         programStart(state, options.programDir);
         Command1_Click(state, options.formName);
-        if (options.continueAfterStop && state.Command1Caption == u"Devam")
+        if (options.continueAfterStop && continuesBatch(state))
             Command1_Click(state, options.formName);
         programExit(state, options.formName);
     } catch (const ProgramEnd&) {

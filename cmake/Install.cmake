@@ -4,7 +4,7 @@ include(GNUInstallDirs)
 
 set(VARNEL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/varnel)
 
-foreach(program varnel varnel-batch varnel-form varnel-deck varnel-sim-serial)
+foreach(program varnel varnel-batch varnel-form varnel-deck varnel-sim-serial varnel-report)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -21,7 +21,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/tools/varnel.desktop
 # stand in for a real reader's libraries by accident.
 if(TARGET varnel-deck)
   set(VARNEL_DEMO_FOLDER ${PROJECT_BINARY_DIR}/demo-folder)
-  file(GLOB VARNEL_ANSWERS ${PROJECT_SOURCE_DIR}/samples/answers/*.txt)
+  file(GLOB VARNEL_ANSWERS ${PROJECT_SOURCE_DIR}/samples/answers/*.txt
+       ${PROJECT_SOURCE_DIR}/samples/keys/*.txt)
   set(VARNEL_DEMO_LIBS)
   foreach(lib varnel_sim_omrapi OmrUsb)
     if(TARGET ${lib})
@@ -33,7 +34,7 @@ if(TARGET varnel-deck)
       COMMAND bash ${PROJECT_SOURCE_DIR}/tools/make-demo-folder ${VARNEL_DEMO_FOLDER}
               ${PROJECT_BINARY_DIR}
       DEPENDS varnel-deck ${VARNEL_DEMO_LIBS} ${VARNEL_FORMS} ${VARNEL_ANSWERS}
-              ${PROJECT_SOURCE_DIR}/tools/make-demo-folder
+              ${PROJECT_SOURCE_DIR}/tools/make-demo-folder ${PROJECT_SOURCE_DIR}/tools/sim-settings.sh
       COMMENT "Laying out the demo program folder"
       VERBATIM)
   add_custom_target(varnel_demo_folder ALL DEPENDS ${VARNEL_DEMO_FOLDER}/sim-deck.txt)

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "device/omrapi.h"
+#include "sekonic_usb/omrapi.h"
 #include "sim/deck.h"
 #include "sim/deck_feed.h"
 #include "sim/folder_deck.h"

@@ -19,8 +19,7 @@
 #include "batch/batch_start.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
-#include "device/reader_library.h"
-#include "device/usb_open.h"
+#include "sekonic_usb/sekonic_usb_backend.h"
 #include "settings/settings_file.h"
 #include "text/folder.h"
 #include "ui/main_form.h"
@@ -47,6 +46,10 @@ void MainForm::endProgram(int code) {
 }
 
 void MainForm::Form_Load() {
+    if (!lockProgramFolder(folderLock_, *operator_, state_->ProgramDir)) {
+        endProgram(kFolderInUseExit);
+        return;
+    }
     programStart(*state_, state_->ProgramDir);
     controlsFromSettings(state_->settings);
     // The rules may have moved the connection (a Nanhao reader is reached over USB).
@@ -98,8 +101,8 @@ void MainForm::Command5_Click() {
 #endif
     const QString path = folderEntry(QDir::currentPath(), program);
     if (!QFileInfo(path).isFile() || !QProcess::startDetached(path, {}, QDir::currentPath()))
-        message(QStringLiteral("Dizgen Programı bulunamadı."), Buttons::Ok, Icon::None,
-                std::nullopt);
+        operator_->message(QStringLiteral("Dizgen Programı bulunamadı."), Buttons::Ok, Icon::None,
+                           std::nullopt);
 }
 
 void MainForm::Command12_Click() {
@@ -108,7 +111,7 @@ void MainForm::Command12_Click() {
 
 void MainForm::Command1_Click() {
     // The batch start rebuilds "okuma", which a grid still reading it would block.
-    if (state_->Command1Caption != u"Devam") detachGrid();
+    if (!continuesBatch(*state_)) detachGrid();
     state_->events.turnStarted = [this] {
         if (!gridModel_) attachGrid();
     };
@@ -130,17 +133,8 @@ void MainForm::Command1_Click() {
 }
 
 void MainForm::Command6_Click() {
-    LibraryLoad<OmrApi> load;
-    if (state_->omrLoaded) {
-        load.table = state_->omr;
-    } else {
-        load = loadOmrApi(state_->ProgramDir);
-        if (load) {
-            state_->omr = *load;
-            state_->omrLoaded = true;
-        }
-    }
-    varnel::Command6_Click(*this, state_->settings, load, state_->MachineName);
+    // "Besle" works the USB reader whichever reader the settings choose.
+    state_->readers.get<SekonicUsbBackend>().Command6_Click();
 }
 
 void MainForm::Command2_Click() {
@@ -162,7 +156,7 @@ void MainForm::Command2_Click() {
         if (screen)
             move(screen->availableGeometry().center() -
                  QPoint(size.width() / 2, size.height() / 2));
-        yield();
+        operator_->yield();
     }
     appendFormName(state_->ProgramDir, formName);
     endProgram(0);
@@ -184,8 +178,8 @@ void MainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    message(QStringLiteral("Çıkış düğmesini kullanın lütfen"), Buttons::Ok, Icon::None,
-            std::nullopt);
+    operator_->message(QStringLiteral("Çıkış düğmesini kullanın lütfen"), Buttons::Ok, Icon::None,
+                       std::nullopt);
 }
 
 void MainForm::keyPressEvent(QKeyEvent* event) {
