@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "decode/charset.h"
@@ -88,19 +89,36 @@ class TextBuffer {
         return *this;
     }
     void resize(qsizetype n, QChar fill) {
-        const qsizetype old = chars_.size();
-        // Grown by doubling: resize() alone would reallocate at every step.
-        if (n > chars_.capacity()) chars_.reserve(std::max(n, 2 * chars_.capacity()));
-        chars_.resize(n);
-        for (qsizetype i = old; i < n; ++i) chars_[i] = fill;
+        if (n > size()) appendRepeated(QStringView(&fill, 1), n - size());
     }
+    // `pattern` `times` times over; the copies double, so a long run costs a few copies.
+    void appendRepeated(QStringView pattern, qsizetype times) {
+        const qsizetype n = pattern.size() * times;
+        if (n <= 0) return;
+        const qsizetype at = size();
+        if (at + n > chars_.capacity()) chars_.reserve(std::max(at + n, 2 * chars_.capacity()));
+        chars_.resize(at + n);
+        QChar* out = chars_.data() + at;
+        std::memcpy(out, pattern.data(), sizeof(QChar) * static_cast<std::size_t>(pattern.size()));
+        for (qsizetype done = pattern.size(); done < n;) {
+            const qsizetype copy = std::min(done, n - done);
+            std::memcpy(out + done, out, sizeof(QChar) * static_cast<std::size_t>(copy));
+            done += copy;
+        }
+    }
+    // `row` once for each of `rows` rows, as long as the text is below the cap when a row
+    // begins.
+    void appendRows(QStringView row, long long rows) {
+        if (row.isEmpty() || rows <= 0 || size() >= kMaxWindowText) return;
+        const long long untilCap = (kMaxWindowText - size() + row.size() - 1) / row.size();
+        appendRepeated(row, static_cast<qsizetype>(std::min(rows, untilCap)));
+    }
+    QStringView view() const { return QStringView(chars_.constData(), chars_.size()); }
     void truncate(qsizetype n) {
         if (n < chars_.size()) chars_.resize(n);
     }
     void reverse() { std::reverse(chars_.begin(), chars_.end()); }
-    QString toString() const {
-        return chars_.isEmpty() ? QString() : QString(chars_.constData(), chars_.size());
-    }
+    QString toString() const { return QString(chars_.constData(), chars_.size()); }
 
   private:
     QVarLengthArray<QChar, 256> chars_;
@@ -202,43 +220,82 @@ struct MultiMark {
     }
 };
 
+// Rows outside the table read 0 in every cell: a stretch of them gives one row's text over
+// and over, so it is read once.
+bool outsideTable(long long row, long long tableRows) {
+    return row < 1 || row > tableRows;
+}
+// The last row of the stretch outside the table that begins at `row`.
+long long outsideStretchEnd(long long row, long long last) {
+    return row < 1 ? std::min(last, 0LL) : last;
+}
+
 template <typename Matrix>
 void singleMarkRows(TextBuffer& text, const Matrix& m, const TableDecoder& d, const Window& w,
                     const Levels& levels, const QString& set, const DecodeOptions& o) {
     const bool perLine = d.shape == PerLine;
+    const Along along = perLine ? Along::Positions : Along::Lines;
+    const long long tableRows = perLine ? Matrix::kLines : Matrix::kPositions;
     const long long first = perLine ? w.x1 : w.y1;
     const long long last = perLine ? w.x2 : w.y2;
     const Run cells = perLine ? runTo(w.y1, w.y2, w.step) : runTo(w.x1, w.x2, w.step);
     const auto index = [](long long k) { return k + 1; };
-    for (long long row = first; row <= last && text.size() < kMaxWindowText; ++row) {
+    const auto readRow = [&](TextBuffer& out, long long row) {
         SingleMark rule(levels, d.limit);
         walk(
-            m, perLine ? Along::Positions : Along::Lines, row, cells,
-            [&](long long k, int v) { rule.take(v, k + 1); },
+            m, along, row, cells, [&](long long k, int v) { rule.take(v, k + 1); },
             [&](long long k, long long n) { rule.takeRun(k, n, 0, index); });
-        rule.appendTo(text, o, set);
+        rule.appendTo(out, o, set);
+    };
+    for (long long row = first; row <= last && text.size() < kMaxWindowText;) {
+        if (outsideTable(row, tableRows)) {
+            const long long end = outsideStretchEnd(row, last);
+            TextBuffer one;
+            readRow(one, row);
+            text.appendRows(one.view(), end - row + 1);
+            row = end + 1;
+            continue;
+        }
+        readRow(text, row++);
     }
 }
 
 template <typename Matrix>
 void multiMarkRows(TextBuffer& text, const Matrix& m, const TableDecoder& d, const Window& w,
                    const Levels& levels, const QString& set, const DecodeOptions& o) {
-    MultiMark rule{levels, d.limit, set, text};
     const bool perLine = d.shape == EveryOfLine;
+    const Along along = perLine ? Along::Positions : Along::Lines;
+    const long long tableRows = perLine ? Matrix::kLines : Matrix::kPositions;
     const long long first = perLine ? w.x1 : w.y1;
     const long long last = perLine ? w.x2 : w.y2;
     // A C window one position wide numbers its bubbles by line instead.
     const bool byLine = perLine && w.y1 == w.y2;
     const Run cells = perLine ? runTo(w.y1, w.y2, w.step) : runTo(w.x1, w.x2, 1);
-    for (long long row = first; row <= last && text.size() < kMaxWindowText; ++row) {
-        if (d.rowsStartWithBlank) text += o.BlankSymbol;
-        const auto index = [&](long long k) {
-            return byLine ? roundHalfEven(row - w.x1 + w.step, w.step) : k + 1;
-        };
+    const auto lineIndex = [&](long long row) {
+        return roundHalfEven(row - w.x1 + w.step, w.step);
+    };
+    const auto readRow = [&](TextBuffer& out, long long row) {
+        MultiMark rule{levels, d.limit, set, out};
+        if (d.rowsStartWithBlank) out += o.BlankSymbol;
+        const auto index = [&](long long k) { return byLine ? lineIndex(row) : k + 1; };
         walk(
-            m, perLine ? Along::Positions : Along::Lines, row, cells,
-            [&](long long k, int v) { rule.take(v, index(k)); },
+            m, along, row, cells, [&](long long k, int v) { rule.take(v, index(k)); },
             [&](long long k, long long n) { rule.takeRun(k, n, index); });
+    };
+    // Outside the table a row's text depends on the row only where a white cell counts as
+    // marked and the bubbles are numbered by line; it gives nothing more than its blank
+    // once the number passes the set.
+    const bool rowsDiffer = byLine && MultiMark{levels, d.limit, set, text}.marked(0);
+    for (long long row = first; row <= last && text.size() < kMaxWindowText;) {
+        if (outsideTable(row, tableRows) && (!rowsDiffer || lineIndex(row) > set.size())) {
+            const long long end = outsideStretchEnd(row, last);
+            TextBuffer one;
+            readRow(one, row);
+            text.appendRows(one.view(), end - row + 1);
+            row = end + 1;
+            continue;
+        }
+        readRow(text, row++);
     }
 }
 
@@ -249,6 +306,13 @@ void boxRow(TextBuffer& text, const Matrix& m, const TableDecoder& d, const Wind
     const Run cells = runTo(w.y1, w.y2, w.step);
     const long long width = w.y2 - w.y1 + 1;
     for (long long x = w.x1; x <= w.x2; ++x) {
+        // Every white cell outside the table has the same level: after two of them the rule
+        // no longer changes, so two lines of a stretch outside it are enough.
+        if (outsideTable(x, Matrix::kLines) && x > w.x1 + 1 &&
+            outsideTable(x - 2, Matrix::kLines) && (x - 2 < 1) == (x < 1)) {
+            x = outsideStretchEnd(x, w.x2);
+            continue;
+        }
         // Cell number width * (x - x1) / step + (y - y1) + 1, rounded half to even.
         const auto index = [&](long long k) {
             return roundHalfEven(width * (x - w.x1) + (k * w.step + 1) * w.step, w.step);
