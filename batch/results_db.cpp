@@ -233,7 +233,7 @@ bool ResultsDb::Impl::setBatchFile(const QString& file) {
 }
 
 bool ResultsDb::Impl::clearBatchInfo() {
-    return removeMeta(kDataFile) && removeMeta(kAppendAnswer);
+    return removeMeta(kDataFile) && removeMeta(kAppendAnswer) && removeMeta(kTrayRow);
 }
 
 // --- ResultsDb --------------------------------------------------------------------------------
@@ -343,6 +343,9 @@ bool ResultsDb::usable() const {
 DbProblem ResultsDb::problem() const {
     return d->problem;
 }
+DbProblem ResultsDb::lastFailure() const {
+    return d->failedProblem;
+}
 QString ResultsDb::lastError() const {
     return d->error;
 }
@@ -396,7 +399,7 @@ bool ResultsDb::rebuild(const FormDefinition& form) {
             d->fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"),
                     names.lastError().text());
     }
-    ok = ok && d->clearExportMark();
+    ok = ok && d->clearExportMark() && d->setMeta(kTrayRow, QStringLiteral("0"));
     if (!ok || !db.commit()) {
         if (ok)
             d->fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"),
@@ -440,6 +443,10 @@ QSqlTableModel* ResultsDb::createGridModel(QObject* parent) const {
 bool ResultsDb::addRecord(const QStringList& texts, qint64 sira) {
     QString detail;
     if (d->usable && d->store.store(texts, sira, d->sheetHook, &detail)) return true;
+    if (d->usable) {
+        const SheetStore::Failure failure = d->store.lastFailure();
+        d->failedProblem = problemOfCode(failure.code, failure.systemErrno);
+    }
     return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"), detail);
 }
 

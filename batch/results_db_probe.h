@@ -22,9 +22,16 @@ bool pathTooLongForSqlite(const QString& path);
 // tables yet) gives None; nothing is written, and no file is made beside it.
 ProbeResult probeResultsFile(const QString& path);
 
+// The cause behind SQLite's extended result code `code` of a failed call, with the system's
+// errno of that call.
+DbProblem problemOfCode(int code, int systemErrno);
+
 // The cause behind a failed call on `db`'s connection (Qt's driver) that gave `error`; asked
 // before any later call on the connection.
 DbProblem problemOf(const QSqlDatabase& db, const QSqlError& error);
+
+// The cause in the operator's words, one sentence about "okuma.mdb".
+QString problemCause(DbProblem problem);
 
 // The operator's message for a database that cannot be used; `detail` may be empty.
 // `untouched`: nothing was written to the file (it was refused before any write).

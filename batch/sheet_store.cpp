@@ -130,19 +130,26 @@ bool SheetStore::store(const QStringList& texts, qint64 sira, const SheetHook& h
                        QString* detail) {
     if (!ready()) return false;
     const double number = static_cast<double>(sira);
-    bool ok = run(begin_) && insert(main_, texts, 0, mainCount_, number) &&
-              (!overflow_ || insert(overflow_, texts, overflowFirst_ - 1, overflowCount_, number));
-    QString why = ok ? QString() : errorOf(db_);
+    QString why;
+    // What SQLite says of the step that failed, before the rollback replaces it.
+    const auto failedStep = [&] {
+        why = errorOf(db_);
+        failure_ = {sqlite3_extended_errcode(db_), sqlite3_system_errno(db_)};
+        return false;
+    };
+    bool ok =
+        (run(begin_) && insert(main_, texts, 0, mainCount_, number) &&
+         (!overflow_ || insert(overflow_, texts, overflowFirst_ - 1, overflowCount_, number))) ||
+        failedStep();
     if (ok && hook && !hook(db_, texts, sira)) {
-        ok = false;
+        failure_ = {};
         // A hook that refused without an SQLite error leaves no detail.
         if (const int code = sqlite3_errcode(db_);
             code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
-            why = errorOf(db_);
-    } else if (ok && !run(commit_)) {
+            failedStep();
         ok = false;
-        why = errorOf(db_);
     }
+    ok = ok && (run(commit_) || failedStep());
     if (ok) return true;
     if (detail) *detail = why;
     if (!sqlite3_get_autocommit(db_)) run(rollback_);

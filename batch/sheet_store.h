@@ -46,6 +46,13 @@ class SheetStore {
 
     // texts[i - 1] is window i's text; a missing or null text is stored as an empty text.
     bool store(const QStringList& texts, qint64 sira, const SheetHook& hook, QString* detail);
+    // SQLite's extended result code and the system's errno of the step that failed the last
+    // store(); 0 when a hook refused without an SQLite error.
+    struct Failure {
+        int code = 0;
+        int systemErrno = 0;
+    };
+    Failure lastFailure() const { return failure_; }
 
   private:
     bool insert(sqlite3_stmt* statement, const QStringList& texts, qsizetype first, int count,
@@ -62,6 +69,7 @@ class SheetStore {
     int mainCount_ = 0;
     int overflowFirst_ = 0;
     int overflowCount_ = 0;
+    Failure failure_;
 
     // The UTF-8 texts of the row being bound, one after another, and where each one starts.
     QStringEncoder utf8_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};

@@ -19,6 +19,7 @@
 #include "sekonic_usb/omrapi_library.h"
 #include "settings/settings_file.h"
 #include "sim/deck_generator.h"
+#include "support/faulty_vfs.h"
 #include "support/sim_folder.h"
 #include "text/cp1254.h"
 
@@ -108,6 +109,7 @@ class UsbBatch : public ::testing::Test {
         options.answers = answers;
         options.stopAfter = stopAfter;
         options.continueAfterStop = continueAfterStop;
+        if (leftoverChoice) options.leftoverFile = folder->filePath(*leftoverChoice);
         b.status = runBatch(options, [&b](const QString& line) { b.transcript.append(line); });
         b.data = bytes(u"cevap.dat"_qs);
         b.errors = bytes(u"cevap.hat"_qs);
@@ -129,8 +131,9 @@ class UsbBatch : public ::testing::Test {
     std::function<void(Deck&)> tweak;
     std::function<void(SimFolder&)> before;
     QString formName = u"sinav"_qs;
-    std::optional<QString> dataChoice;  // in the folder; cevap.txt when not set
-    std::optional<bool> deckTwoSided;   // sheets printed on both sides; the setting by default
+    std::optional<QString> dataChoice;      // in the folder; cevap.txt when not set
+    std::optional<QString> leftoverChoice;  // varnel-batch's --leftover-data, in the folder
+    std::optional<bool> deckTwoSided;       // sheets printed on both sides; the setting by default
     int stopAfter = 0;
     bool continueAfterStop = false;
     std::unique_ptr<SimFolder> folder;
@@ -610,33 +613,165 @@ TEST_F(UsbBatch, ANewBatchExportsTheRowsTheBatchBeforeLeft) {
 }
 
 // "Devam" after the tray-empty question answered No (which closed the error file): the
-// continued batch's error sheets still reach the error file.
+// continued batch's error sheets still reach the error file; when it cannot be opened again,
+// the operator is told and the batch goes on without it.
 TEST_F(UsbBatch, ContinuedBatchKeepsWritingTheErrorFile) {
-    settings.secondTray = true;
-    formLines = kTrayForm;
-    sheets = {{{u"101"_qs, u" B"_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}},
-              {{u"102"_qs, u"A "_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}}};
-    // the second sheet's first feed reports an empty tray
-    tweak = [](Deck& deck) {
-        SheetFault& f = deck.sheets[1].fault;
-        f.kind = FaultKind::OmrStatus;
-        f.status = 0x40110000;
-        f.phase = FaultPhase::Feed;
-        f.times = 1;
-    };
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "error file blocked" : "error file reopened");
+        settings.secondTray = true;
+        formLines = kTrayForm;
+        sheets = {{{u"101"_qs, u" B"_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}},
+                  {{u"102"_qs, u"A "_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}}};
+        // the second sheet's first feed reports an empty tray
+        tweak = [](Deck& deck) {
+            SheetFault& f = deck.sheets[1].fault;
+            f.kind = FaultKind::OmrStatus;
+            f.status = 0x40110000;
+            f.phase = FaultPhase::Feed;
+            f.times = 1;
+        };
+        const GeneratedDeck generated = prepare();
+        ScriptedOperator op;
+        ProgramState state(op);
+        programStart(state, folder->path());
+        op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
+        Command1_Click(state, u"sinav"_qs);
+        ASSERT_EQ(command1Caption(state), u"Devam"_qs);
+        EXPECT_FALSE(state.ErrorFile.isOpen());
+        const QString hat = folder->filePath(u"cevap.hat"_qs);
+        if (blocked) {
+            ASSERT_TRUE(QFile::remove(hat));
+            ASSERT_TRUE(QDir().mkdir(hat));
+        }
+        ASSERT_NO_THROW(Command1_Click(state, u"sinav"_qs));
+        programExit(state, u"sinav"_qs);
+        QStringList lines;
+        for (const QStringList& t : generated.windowTexts)
+            lines.append(t[0] + t[1] + t[3] + t[4] + t[5]);
+        const QString told =
+            u"message OK Hata dosyası açılamadı: "_qs + hat +
+            u"\\rOkuma hata dosyası olmadan sürüyor; hatalı kağıtlar yine ikinci çıkış tepsisine "
+            "ayrılıyor."_qs;
+        EXPECT_EQ(op.transcript().contains(told), blocked)
+            << op.transcript().join(u'\n').toStdString();
+        if (!blocked) {
+            EXPECT_EQ(bytes(u"cevap.hat"_qs), crlf(lines));
+        }
+        EXPECT_EQ(state.batch.ErrorSheetCount, 2);
+        EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet 2"_qs).size(), 2);
+    }
+}
+
+// The disk of okuma.mdb fills up during the batch: the sheet that could not be stored goes to
+// the second tray and the batch stops with one message, as "&Dur" stops it; with room made,
+// "Devam" goes on and no sheet is lost.
+TEST_F(UsbBatch, AFailedStoreStopsTheBatchWithOneMessage) {
+    formLines = kExam;
+    for (int s = 1; s <= 4; ++s) sheets.push_back(exam(QStringLiteral("10%1").arg(s), u"ABCDE"_qs));
     const GeneratedDeck generated = prepare();
+    varnel::testing::FaultyVfs::Scope faults;
     ScriptedOperator op;
     ProgramState state(op);
     programStart(state, folder->path());
     op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
+    state.events.sheetDone = [&](SheetResult result) {
+        if (result == SheetResult::Accepted && state.batch.SheetCount == 1) faults->writeBudget = 0;
+    };
     Command1_Click(state, u"sinav"_qs);
-    ASSERT_EQ(command1Caption(state), u"Devam"_qs);
-    EXPECT_FALSE(state.ErrorFile.isOpen());
+    const QStringList told = starting(op.transcript(), u"message "_qs);
+    ASSERT_EQ(told.size(), 1) << op.transcript().join(u'\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith(
+        u"message OK Kağıt kaydedilemedi, ikinci çıkış tepsisine ayrıldı.\\rokuma.mdb: Dosyanın "
+        "bulunduğu diskte yer kalmadı.\\rOkuma durduruldu; kaydedilen kağıtlar yerinde. Sorunu "
+        "giderip \"Devam\" ile sürdürünüz, ayrılan kağıdı yeniden okutunuz."_qs))
+        << told[0].toStdString();
+    EXPECT_EQ(command1Caption(state), u"Devam"_qs);
+    EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet"_qs),
+              (QStringList{eject(1, 1), eject(2, 2)}));
+    EXPECT_EQ(state.results.untrayedSheets().count, 0);  // the stored sheet reached its tray
+
+    faults->clear();
     Command1_Click(state, u"sinav"_qs);
     programExit(state, u"sinav"_qs);
-    QStringList lines;
-    for (const QStringList& t : generated.windowTexts)
-        lines.append(t[0] + t[1] + t[3] + t[4] + t[5]);
-    EXPECT_EQ(bytes(u"cevap.hat"_qs), crlf(lines));
-    EXPECT_EQ(state.batch.ErrorSheetCount, 2);
+    EXPECT_EQ(bytes(u"cevap.dat"_qs),
+              crlf({generated.dataLines[0], generated.dataLines[2], generated.dataLines[3]}));
+    EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet 1"_qs).size(), 3);
+}
+
+// Rows an earlier batch left whose own data file cannot be written (its folder is gone): the
+// operator is asked whether to write them to another file, and varnel-batch's
+// --leftover-data answers for it. A No refuses the batch and keeps the rows.
+TEST_F(UsbBatch, LeftRowsThatCannotReachTheirFileGoToAnotherOne) {
+    formLines = kExam;
+    sheets = {exam(u"201"_qs, u"EEEEE"_qs)};
+    before = [](SimFolder& f) {
+        ResultsDb db;
+        ASSERT_NE(db.open(f.path()), ResultsDb::OpenStatus::Unusable);
+        ASSERT_TRUE(db.rebuild(parseFormDefinition(kExam)));
+        ASSERT_TRUE(db.setBatchInfo({f.filePath(u"yok/eski.dat"_qs), 7}));
+        ASSERT_TRUE(db.addRecord({u"101"_qs, u"AAAAA"_qs}, 1));
+        ASSERT_TRUE(db.sheetInTray());
+    };
+    const QString question = u"message YesNo Bu kağıtlar başka bir dosyaya yazılsın mı?"_qs;
+    {
+        SCOPED_TRACE("--leftover-data");
+        leftoverChoice = u"kalan.txt"_qs;
+        const Batch b = run();
+        EXPECT_EQ(b.status, kRunExited);
+        EXPECT_EQ(b.transcript.mid(b.transcript.indexOf(question), 3),
+                  (QStringList{question, u"answer Yes"_qs,
+                               u"open Kalan Kağıtlar İçin Dosya Aç | "_qs +
+                                   folder->filePath(u"kalan.txt"_qs)}))
+            << b.transcript.join(u'\n').toStdString();
+        EXPECT_EQ(bytes(u"kalan.dat"_qs), QByteArray("101AAAAA\r\n"));
+        EXPECT_EQ(b.data, b.dataOf({1}));
+    }
+    {
+        SCOPED_TRACE("answered No");
+        leftoverChoice.reset();
+        const Batch b = run();
+        EXPECT_TRUE(b.transcript.contains(question));
+        EXPECT_TRUE(b.ejects.isEmpty());
+        EXPECT_EQ(b.data, QByteArray());
+        ResultsDb db;
+        ASSERT_EQ(db.open(folder->path()), ResultsDb::OpenStatus::Opened);
+        EXPECT_EQ(db.recordCount(), 1);
+    }
+}
+
+// Like the dialog, varnel-batch takes no data file whose folder does not exist: no sheet is
+// read that could not be written at the exit.
+TEST_F(UsbBatch, ADataFileInAFolderThatIsGoneReadsNoSheet) {
+    formLines = kExam;
+    sheets = {exam(u"101"_qs, u"AAAAA"_qs)};
+    dataChoice = u"yok/cevap.txt"_qs;
+    const Batch b = run();
+    EXPECT_EQ(b.status, kRunExited);
+    const qsizetype open =
+        b.transcript.indexOf(u"open Dosya Aç | "_qs + folder->filePath(u"yok/cevap.txt"_qs));
+    ASSERT_GE(open, 0) << b.transcript.join(u'\n').toStdString();
+    EXPECT_EQ(b.transcript.value(open + 1), u"answer cancel"_qs);
+    EXPECT_TRUE(b.ejects.isEmpty());
+}
+
+// A batch refused after it named its data file (the tables could not be made) leaves the
+// names of the batch before: the exit empties no file that batch only named.
+TEST_F(UsbBatch, ARefusedBatchEmptiesNoFile) {
+    formLines = kExam;
+    sheets = {exam(u"101"_qs, u"AAAAA"_qs)};
+    prepare();
+    ASSERT_TRUE(writeTextLines(folder->filePath(u"cevap.dat"_qs), {u"eski"_qs}));
+    varnel::testing::FaultyVfs::Scope faults;  // before the database is opened
+    ScriptedOperator op({u"No"_qs});           // replace the data file
+    ProgramState state(op);
+    programStart(state, folder->path());
+    op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
+    faults->writeBudget = 0;
+    Command1_Click(state, u"sinav"_qs);
+    faults->clear();
+    EXPECT_EQ(starting(op.transcript(), u"message OK Sonuç tabloları oluşturulamadı."_qs).size(), 1)
+        << op.transcript().join(u'\n').toStdString();
+    EXPECT_EQ(state.batch.DataFile, QString());
+    programExit(state, u"sinav"_qs);
+    EXPECT_EQ(bytes(u"cevap.dat"_qs), QByteArray("eski\r\n"));
 }
