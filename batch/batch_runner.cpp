@@ -8,7 +8,6 @@
 #include "batch/program.h"
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
-#include "sekonic_usb/sekonic_usb_backend.h"
 
 namespace varnel {
 
@@ -34,7 +33,6 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     op.setSink(line);
     op.setOpenFileAnswer(options.dataFile);
     ProgramState state(op);
-    if (options.omrApi) state.readers.get<SekonicUsbBackend>().useLibrary(*options.omrApi);
     op.setTicks(&state.ticks);
     op.setStopAfter(options.stopAfter, [&state] { Command12_Click(state); });
 

@@ -7,9 +7,7 @@
 #include "batch/data_names.h"
 #include "batch/program_state.h"
 #include "batch/sheet_cycle.h"
-#include "device/reader_library.h"
 #include "formdef/form_reader.h"
-#include "sekonic_usb/usb_open.h"
 #include "text/textfile.h"
 
 namespace varnel {
