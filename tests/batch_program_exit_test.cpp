@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "batch/program.h"
 #include "batch/program_state.h"
@@ -34,6 +35,7 @@ TEST(ProgramExit, ExportRunsUnderTheHourglassWithTheSheetDisplayHidden) {
         ASSERT_TRUE(state.results.rebuild(makeForm(1)));
         for (int n = 1; n <= 2; ++n) ASSERT_TRUE(state.results.addRecord({QString::number(n)}, n));
         state.batch.DataFile = dir.path() + QString::fromUtf16(c.dataFile);
+        ASSERT_TRUE(state.results.setBatchInfo({state.batch.DataFile, 0}));
         op.visible[Control::Picture3] = true;
 
         struct Seen {
@@ -57,4 +59,26 @@ TEST(ProgramExit, ExportRunsUnderTheHourglassWithTheSheetDisplayHidden) {
         EXPECT_EQ(seen[1].messages, 0u);
         EXPECT_EQ(op.messages.size(), c.messages);
     }
+}
+
+// The exit writes only the data file the tables belong to: a file the batch in hand merely
+// named (its start was refused) is never opened, and the rows stay for their own file.
+TEST(ProgramExit, NoDataFileIsOpenedThatNoRowBelongsTo) {
+    ensureApplication();
+    QTemporaryDir dir;
+    FakeOperator op;
+    ProgramState state(op);
+    state.ProgramDir = dir.path();
+    ASSERT_NE(state.results.open(dir.path()), ResultsDb::OpenStatus::Unusable);
+    ASSERT_TRUE(state.results.rebuild(makeForm(1)));
+    ASSERT_TRUE(state.results.setBatchInfo({dir.filePath(u"birinci.dat"_qs), 7}));
+    ASSERT_TRUE(state.results.addRecord({u"1"_qs}, 1));
+    const QString named = dir.filePath(u"ikinci.dat"_qs);
+    writeAll(named, "eski\r\n");
+    state.batch.DataFile = named;
+    state.batch.AppendAnswer = 7;
+    programExit(state, QString());
+    EXPECT_EQ(readAll(named), "eski\r\n");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"birinci.dat"_qs)));
+    EXPECT_EQ(state.results.recordCount(), 1);
 }
