@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "batch/folder_lock.h"
-#include "sekonic_usb/omrapi.h"
 
 namespace varnel {
 
@@ -23,12 +22,9 @@ struct RunnerOptions {
     // question gets Yes and the dialog this file. Empty: the question is answered by the
     // script, and a Yes finds the dialog cancelled.
     QString leftoverFile;
-    // A routine table used in place of loading OMRAPI (tests and benchmarks); a reader in
-    // this process runs on simulated time.
-    std::optional<OmrApi> omrApi;
-    // Simulated time also for the readers behind the real port and library loader: one
-    // millisecond and one timer tick each pass of the event loop. Off, the waits run on the
-    // monotonic clock and the timers tick at their own intervals, as in the window.
+    // Simulated time: one millisecond and one timer tick each pass of the event loop. Off, the
+    // waits run on the monotonic clock and the timers tick at their own intervals, as in the
+    // window.
     bool simulatedTime = false;
 };
 

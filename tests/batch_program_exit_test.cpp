@@ -14,6 +14,19 @@
 using namespace varnel;
 using namespace varnel::testing;
 
+namespace {
+
+// A batch of a one-window form set up in `dir` for `info`, with `rows` sheets stored.
+void batchWithRows(ProgramState& state, const QString& dir, const BatchInfo& info, int rows) {
+    state.ProgramDir = dir;
+    ASSERT_NE(state.results.open(dir), ResultsDb::OpenStatus::Unusable);
+    ASSERT_TRUE(state.results.rebuild(makeForm(1)));
+    ASSERT_TRUE(state.results.setBatchInfo(info));
+    for (int n = 1; n <= rows; ++n) ASSERT_TRUE(state.results.addRecord({QString::number(n)}, n));
+}
+
+}  // namespace
+
 TEST(ProgramExit, ExportRunsUnderTheHourglassWithTheSheetDisplayHidden) {
     ensureApplication();
     const struct Case {
@@ -30,12 +43,9 @@ TEST(ProgramExit, ExportRunsUnderTheHourglassWithTheSheetDisplayHidden) {
         QTemporaryDir dir;
         FakeOperator op;
         ProgramState state(op);
-        state.ProgramDir = dir.path();
-        ASSERT_NE(state.results.open(dir.path()), ResultsDb::OpenStatus::Unusable);
-        ASSERT_TRUE(state.results.rebuild(makeForm(1)));
-        for (int n = 1; n <= 2; ++n) ASSERT_TRUE(state.results.addRecord({QString::number(n)}, n));
-        state.batch.DataFile = dir.path() + QString::fromUtf16(c.dataFile);
-        ASSERT_TRUE(state.results.setBatchInfo({state.batch.DataFile, 0}));
+        const QString data = dir.path() + QString::fromUtf16(c.dataFile);
+        ASSERT_NO_FATAL_FAILURE(batchWithRows(state, dir.path(), {data, 0}, 2));
+        state.batch.DataFile = data;
         op.visible[Control::Picture3] = true;
 
         struct Seen {
@@ -68,11 +78,8 @@ TEST(ProgramExit, NoDataFileIsOpenedThatNoRowBelongsTo) {
     QTemporaryDir dir;
     FakeOperator op;
     ProgramState state(op);
-    state.ProgramDir = dir.path();
-    ASSERT_NE(state.results.open(dir.path()), ResultsDb::OpenStatus::Unusable);
-    ASSERT_TRUE(state.results.rebuild(makeForm(1)));
-    ASSERT_TRUE(state.results.setBatchInfo({dir.filePath(u"birinci.dat"_qs), 7}));
-    ASSERT_TRUE(state.results.addRecord({u"1"_qs}, 1));
+    ASSERT_NO_FATAL_FAILURE(
+        batchWithRows(state, dir.path(), {dir.filePath(u"birinci.dat"_qs), 7}, 1));
     const QString named = dir.filePath(u"ikinci.dat"_qs);
     writeAll(named, "eski\r\n");
     state.batch.DataFile = named;
