@@ -11,12 +11,8 @@
 #include "batch/results_db.h"
 #include "batch/results_db_impl.h"
 #include "text/cp1254.h"
+#include "text/folder_sync.h"
 #include "text/textfile.h"
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace varnel {
 
@@ -25,21 +21,6 @@ namespace {
 // Rows read at a time by one worker: small enough to keep the memory low, large enough to
 // keep the workers busy.
 constexpr qint64 kSliceRows = 1024;
-
-// A new file's name must reach the disk too, or a power cut could lose lines whose rows are
-// already gone.
-void syncFolderOf(const QString& path) {
-#ifdef Q_OS_UNIX
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(path);
-#endif
-}
 
 // The rows of "okuma" in a range of rowids, in record order: rowid, then every window field
 // (the overflow row is the first of "okumaa" with the same "Sira"; none gives NULLs, written

@@ -4,7 +4,7 @@ include(GNUInstallDirs)
 
 set(VARNEL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/varnel)
 
-foreach(program varnel varnel-batch varnel-form varnel-deck varnel-sim-serial)
+foreach(program varnel varnel-batch varnel-center varnel-form varnel-deck varnel-sim-serial)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
