@@ -4,7 +4,8 @@ include(GNUInstallDirs)
 
 set(VARNEL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/varnel)
 
-foreach(program varnel varnel-batch varnel-center varnel-form varnel-deck varnel-sim-serial)
+foreach(program varnel varnel-batch varnel-center varnel-form varnel-deck varnel-sim-serial
+        varnel-report)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -21,7 +22,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/tools/varnel.desktop
 # stand in for a real reader's libraries by accident.
 if(TARGET varnel-deck)
   set(VARNEL_DEMO_FOLDER ${PROJECT_BINARY_DIR}/demo-folder)
-  file(GLOB VARNEL_ANSWERS ${PROJECT_SOURCE_DIR}/samples/answers/*.txt)
+  file(GLOB VARNEL_ANSWERS ${PROJECT_SOURCE_DIR}/samples/answers/*.txt
+       ${PROJECT_SOURCE_DIR}/samples/keys/*.txt)
   set(VARNEL_DEMO_LIBS)
   foreach(lib varnel_sim_omrapi OmrUsb)
     if(TARGET ${lib})
@@ -52,7 +54,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6, libqt6gui6, libqt6widgets6, libqt6sql6, libqt6sql6-sqlite, libqt6serialport6")
+    "libqt6core6, libqt6gui6, libqt6widgets6, libqt6sql6, libqt6sql6-sqlite, libqt6serialport6,"
+    " libpq5")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 

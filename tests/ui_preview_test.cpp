@@ -99,8 +99,8 @@ TEST(FormPreviewWindow, HighlightsUseTheBatchDirectionOverThePicture) {
     PreviewWindow w;
     w.type(u"DUZ"_qs);
     w.form->state().batch.form.FormDirection = u"T"_qs;
-    w.form->paintWindow(1, kHighlightAsk);
-    w.form->paintWindow(2, kHighlightError);  // no second box: nothing
+    w.form->op().paintWindow(1, kHighlightAsk);
+    w.form->op().paintWindow(2, kHighlightError);  // no second box: nothing
     const Points expected{{6, 10, kPurple},
                           {6, 12, kPurple},
                           {89, 131, QColor(16, 4, 230)},

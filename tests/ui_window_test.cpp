@@ -353,13 +353,13 @@ TEST(MainWindow, TimersAdvanceTheTickCount) {
     Window w;
     EXPECT_FALSE(w.form->Timer1()->isActive());
     EXPECT_EQ(w.form->Timer1()->interval(), 1000);
-    w.form->setTimer1Enabled(true);
+    w.form->op().setTimer1Enabled(true);
     EXPECT_TRUE(w.form->Timer1()->isActive());
     const int before = w.form->state().ticks.TickCount;
     w.form->Timer2()->setInterval(1);
     QElapsedTimer t;
     t.start();
-    while (w.form->state().ticks.TickCount == before && t.elapsed() < 10000) w.form->yield();
+    while (w.form->state().ticks.TickCount == before && t.elapsed() < 10000) w.form->op().yield();
     EXPECT_NE(w.form->state().ticks.TickCount, before);
 }
 
@@ -367,12 +367,14 @@ TEST(MainWindow, DialogsOfTheOperatorSeam) {
     Window w;
     DialogHand hand;
     hand.answer({u"&Evet"_qs, u"&Hayır"_qs, u"Tamam"_qs, u"42"_qs, std::nullopt});
-    EXPECT_EQ(w.form->message(u"Devam?"_qs, Buttons::YesNo, Icon::Error, std::nullopt),
+    EXPECT_EQ(w.form->op().message(u"Devam?"_qs, Buttons::YesNo, Icon::Error, std::nullopt),
               Answer::Yes);
-    EXPECT_EQ(w.form->message(u"Tekrar?"_qs, Buttons::YesNo, Icon::None, QString()), Answer::No);
-    EXPECT_EQ(w.form->message(u"Bilgi"_qs, Buttons::Ok, Icon::None, u"Başlık"_qs), Answer::Ok);
-    EXPECT_EQ(w.form->input(u"Sınıf"_qs, u"Sabit"_qs, u"1"_qs), std::optional<QString>(u"42"_qs));
-    EXPECT_EQ(w.form->input(u"Sınıf"_qs, u"Sabit"_qs, u"1"_qs), std::nullopt);
+    EXPECT_EQ(w.form->op().message(u"Tekrar?"_qs, Buttons::YesNo, Icon::None, QString()),
+              Answer::No);
+    EXPECT_EQ(w.form->op().message(u"Bilgi"_qs, Buttons::Ok, Icon::None, u"Başlık"_qs), Answer::Ok);
+    EXPECT_EQ(w.form->op().input(u"Sınıf"_qs, u"Sabit"_qs, u"1"_qs),
+              std::optional<QString>(u"42"_qs));
+    EXPECT_EQ(w.form->op().input(u"Sınıf"_qs, u"Sabit"_qs, u"1"_qs), std::nullopt);
     ASSERT_EQ(hand.seen().size(), 5u);
     EXPECT_EQ(hand.seen()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(hand.seen()[0].title, u"Varnel"_qs);
@@ -390,18 +392,18 @@ TEST(OpenDialog, RemembersTheLastFileAndKeepsItWhenCancelled) {
     DialogHand hand;
     hand.answer({first, QString(), w.dir.filePath(u"yok/x.dat"_qs), u"Tamam"_qs, QString()});
     OpenFileRequest request{u"Dosya Aç"_qs, {}, QString(), true};
-    EXPECT_EQ(w.form->openFile(request), QDir::toNativeSeparators(first));
-    EXPECT_EQ(w.form->openFile(request), QString());  // cancelled
+    EXPECT_EQ(w.form->op().openFile(request), QDir::toNativeSeparators(first));
+    EXPECT_EQ(w.form->op().openFile(request), QString());  // cancelled
     EXPECT_EQ(w.form->clsDialog().FileName, QDir::toNativeSeparators(first));
     // A folder that does not exist is refused and the dialog comes back.
-    EXPECT_EQ(w.form->openFile(request), QString());
+    EXPECT_EQ(w.form->op().openFile(request), QString());
     ASSERT_EQ(hand.seen().size(), 5u);
     EXPECT_EQ(hand.seen()[0].title, u"Dosya Aç"_qs);
     EXPECT_EQ(hand.seen()[0].filters.front(), u"Veri Dosyaları (*.dat)"_qs);
     // With the extension "txt" text files come first.
     w.form->state().settings.DataExtension = u"txt"_qs;
     hand.answer(QString());
-    w.form->openFile(request);
+    w.form->op().openFile(request);
     ASSERT_EQ(hand.seen().size(), 6u);
     EXPECT_EQ(hand.seen()[5].filters.front(), u"Metin Dosyaları (*.txt)"_qs);
     EXPECT_EQ(QFileInfo(hand.seen()[1].startFile).fileName(), u"sonuc.dat"_qs);

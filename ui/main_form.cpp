@@ -72,7 +72,8 @@ QPixmap sheetPicture(int width, int height) {
 MainForm::MainForm(const QString& programDir, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      state_(std::make_unique<ProgramState>(*this)) {
+      operator_(std::make_unique<MainFormOperator>(*this)),
+      state_(std::make_unique<ProgramState>(*operator_)) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen && screen->logicalDotsPerInchX() > 0)
         tw_.perPixel = 1440.0 / screen->logicalDotsPerInchX();

@@ -1,7 +1,7 @@
 #pragma once
 // The program's one window: form list and preview, data file and counters, the results grid
-// with the sheet display, the row of buttons, and the hidden settings panel. It is the
-// operator's side of every question the batch asks.
+// with the sheet display, the row of buttons, and the hidden settings panel. The batch's
+// questions reach it through the operator it owns (MainFormOperator).
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -12,6 +12,7 @@
 #include "device/operator.h"
 #include "formdef/preview.h"
 #include "settings/settings.h"
+#include "ui/main_form_operator.h"
 #include "ui/open_dialog.h"
 #include "ui/twips.h"
 
@@ -38,7 +39,7 @@ struct ProgramState;
 inline constexpr double kFormWidthTwips = 15270;
 inline constexpr double kFormHeightTwips = 9285;
 
-class MainForm : public QWidget, public Operator {
+class MainForm : public QWidget {
   public:
     // programDir: the folder of forms, settings and database. Load runs at once.
     explicit MainForm(const QString& programDir, QWidget* parent = nullptr);
@@ -68,22 +69,8 @@ class MainForm : public QWidget, public Operator {
     OpenDialog& clsDialog() { return clsDialog_; }
     const FormPreview& preview() const { return preview_; }
 
-    // Operator
-    Answer message(const QString& text, Buttons buttons, Icon icon,
-                   const std::optional<QString>& title) override;
-    std::optional<QString> input(const QString& prompt, const QString& title,
-                                 const QString& defaultText) override;
-    QString openFile(const OpenFileRequest& request) override;
-    void paintWindow(int window, Rgb colour) override;
-    void showDisplay(const QString& displayText) override;
-    void setText(Control control, const QString& text) override;
-    void setEnabled(Control control, bool enabled) override;
-    void setVisible(Control control, bool visible) override;
-    void setDefaultButton(Control control) override;
-    void setBusyCursor(bool busy) override;
-    void yield() override;
-    void setTimer1Enabled(bool enabled) override;
-    qint64 nowMs() override;
+    // The operator seam as the batch sees this window.
+    Operator& op() { return *operator_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -142,7 +129,11 @@ class MainForm : public QWidget, public Operator {
     void setupGridColumns();
     void updateRecordCounter();
 
+    friend class MainFormOperator;
+
     Twips tw_;
+    // Before state_, which keeps a reference to it.
+    std::unique_ptr<MainFormOperator> operator_;
     std::unique_ptr<ProgramState> state_;
     QString ReaderKind_ = QStringLiteral("Sekonic");
     bool ended_ = false;

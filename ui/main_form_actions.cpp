@@ -98,8 +98,8 @@ void MainForm::Command5_Click() {
 #endif
     const QString path = folderEntry(QDir::currentPath(), program);
     if (!QFileInfo(path).isFile() || !QProcess::startDetached(path, {}, QDir::currentPath()))
-        message(QStringLiteral("Dizgen Programı bulunamadı."), Buttons::Ok, Icon::None,
-                std::nullopt);
+        operator_->message(QStringLiteral("Dizgen Programı bulunamadı."), Buttons::Ok, Icon::None,
+                           std::nullopt);
 }
 
 void MainForm::Command12_Click() {
@@ -140,7 +140,7 @@ void MainForm::Command6_Click() {
             state_->omrLoaded = true;
         }
     }
-    varnel::Command6_Click(*this, state_->settings, load, state_->MachineName);
+    varnel::Command6_Click(*operator_, state_->settings, load, state_->MachineName);
 }
 
 void MainForm::Command2_Click() {
@@ -162,7 +162,7 @@ void MainForm::Command2_Click() {
         if (screen)
             move(screen->availableGeometry().center() -
                  QPoint(size.width() / 2, size.height() / 2));
-        yield();
+        operator_->yield();
     }
     appendFormName(state_->ProgramDir, formName);
     endProgram(0);
@@ -184,8 +184,8 @@ void MainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    message(QStringLiteral("Çıkış düğmesini kullanın lütfen"), Buttons::Ok, Icon::None,
-            std::nullopt);
+    operator_->message(QStringLiteral("Çıkış düğmesini kullanın lütfen"), Buttons::Ok, Icon::None,
+                       std::nullopt);
 }
 
 void MainForm::keyPressEvent(QKeyEvent* event) {

@@ -93,4 +93,11 @@ void MainForm::Command13_Click() {
     refreshGrid(false);
 }
 
+// A question is asked with the grid showing every sheet stored so far.
+void MainForm::showPendingRows() {
+    if (!gridRefresh_ || !gridRefresh_->isActive()) return;
+    gridRefresh_->stop();
+    refreshGrid(true);
+}
+
 }  // namespace varnel

@@ -15,19 +15,12 @@
 
 namespace varnel {
 
-// A question is asked with the grid showing every sheet stored so far.
-void MainForm::showPendingRows() {
-    if (!gridRefresh_ || !gridRefresh_->isActive()) return;
-    gridRefresh_->stop();
-    refreshGrid(true);
-}
-
-Answer MainForm::message(const QString& text, Buttons buttons, Icon icon,
-                         const std::optional<QString>& title) {
-    showPendingRows();
+Answer MainFormOperator::message(const QString& text, Buttons buttons, Icon icon,
+                                 const std::optional<QString>& title) {
+    window_.showPendingRows();
     QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     title ? *title : QCoreApplication::applicationName(), text,
-                    QMessageBox::NoButton, this);
+                    QMessageBox::NoButton, &window_);
     switch (buttons) {
         case Buttons::Ok:
             box.setStandardButtons(QMessageBox::Ok);
@@ -59,10 +52,10 @@ Answer MainForm::message(const QString& text, Buttons buttons, Icon icon,
     }
 }
 
-std::optional<QString> MainForm::input(const QString& prompt, const QString& title,
-                                       const QString& defaultText) {
-    showPendingRows();
-    QInputDialog dialog(this);
+std::optional<QString> MainFormOperator::input(const QString& prompt, const QString& title,
+                                               const QString& defaultText) {
+    window_.showPendingRows();
+    QInputDialog dialog(&window_);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
     dialog.setLabelText(prompt);
@@ -73,25 +66,25 @@ std::optional<QString> MainForm::input(const QString& prompt, const QString& tit
     return dialog.textValue();
 }
 
-QString MainForm::openFile(const OpenFileRequest& request) {
-    return clsDialog_.ShowOpen(this, request.title, request.initialDir,
-                               request.filters.isEmpty()
-                                   ? dataFileFilters(state_->settings.DataExtension)
-                                   : request.filters);
+QString MainFormOperator::openFile(const OpenFileRequest& request) {
+    return window_.clsDialog_.ShowOpen(&window_, request.title, request.initialDir,
+                                       request.filters.isEmpty()
+                                           ? dataFileFilters(window_.state_->settings.DataExtension)
+                                           : request.filters);
 }
 
-void MainForm::paintWindow(int window, Rgb colour) {
-    drawBox(window, state_->batch.form.FormDirection,
-            QColor(colour.red, colour.green, colour.blue));
+void MainFormOperator::paintWindow(int window, Rgb colour) {
+    window_.drawBox(window, window_.state_->batch.form.FormDirection,
+                    QColor(colour.red, colour.green, colour.blue));
 }
 
-void MainForm::showDisplay(const QString& displayText) {
+void MainFormOperator::showDisplay(const QString& displayText) {
     QString text = displayText;
     text.replace(u' ', u'_');
     QStringList lines = text.split(u'\r');
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    Picture3_->clear();
-    Picture3_->printLines(lines);
+    window_.Picture3_->clear();
+    window_.Picture3_->printLines(lines);
 }
 
 QWidget* MainForm::widgetFor(Control c) const {
@@ -126,8 +119,8 @@ QWidget* MainForm::widgetFor(Control c) const {
     return nullptr;
 }
 
-void MainForm::setText(Control c, const QString& text) {
-    QWidget* w = widgetFor(c);
+void MainFormOperator::setText(Control c, const QString& text) {
+    QWidget* w = window_.widgetFor(c);
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(text);
     else if (auto* l = qobject_cast<QLabel*>(w)) {
@@ -142,38 +135,38 @@ void MainForm::setText(Control c, const QString& text) {
         combo->setEditText(text);
 }
 
-void MainForm::setEnabled(Control c, bool enabled) {
-    if (QWidget* w = widgetFor(c)) w->setEnabled(enabled);
+void MainFormOperator::setEnabled(Control c, bool enabled) {
+    if (QWidget* w = window_.widgetFor(c)) w->setEnabled(enabled);
 }
 
-void MainForm::setVisible(Control c, bool visible) {
-    if (QWidget* w = widgetFor(c)) w->setVisible(visible);
+void MainFormOperator::setVisible(Control c, bool visible) {
+    if (QWidget* w = window_.widgetFor(c)) w->setVisible(visible);
 }
 
-void MainForm::setDefaultButton(Control c) {
-    if (auto* b = qobject_cast<QAbstractButton*>(widgetFor(c))) defaultButton_ = b;
+void MainFormOperator::setDefaultButton(Control c) {
+    if (auto* b = qobject_cast<QAbstractButton*>(window_.widgetFor(c))) window_.defaultButton_ = b;
 }
 
-void MainForm::setBusyCursor(bool busy) {
+void MainFormOperator::setBusyCursor(bool busy) {
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
-void MainForm::yield() {
+void MainFormOperator::yield() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void MainForm::setTimer1Enabled(bool enabled) {
+void MainFormOperator::setTimer1Enabled(bool enabled) {
     if (enabled)
-        Timer1_->start();
+        window_.Timer1_->start();
     else
-        Timer1_->stop();
+        window_.Timer1_->stop();
 }
 
-qint64 MainForm::nowMs() {
-    return clock_.elapsed();
+qint64 MainFormOperator::nowMs() {
+    return window_.clock_.elapsed();
 }
 
 }  // namespace varnel
