@@ -89,6 +89,8 @@ class OutboxFile {
   public:
     OutboxFile() : path_(dir_.filePath(QStringLiteral("okuma.mdb"))) {
         EXPECT_EQ(sqlite3_open(QFile::encodeName(path_).constData(), &db_), SQLITE_OK);
+        // As the results database: the sender's deletes take the write lock now and then.
+        sqlite3_busy_timeout(db_, 5000);
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         EXPECT_EQ(sqlite3_exec(db_, center::kOutboxCreate, nullptr, nullptr, nullptr), SQLITE_OK);
     }
