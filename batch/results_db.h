@@ -27,6 +27,8 @@ struct ExportOptions {
     int AppendAnswer = 0;
     bool separatorOn = false;
     QString separator;
+    // dataFile is the name a batch recorded, extension and all: used as it is.
+    bool recordedName = false;
 };
 
 struct ExportResult {
