@@ -359,6 +359,9 @@ bool ResultsDb::usable() const {
 DbProblem ResultsDb::problem() const {
     return d->problem;
 }
+DbProblem ResultsDb::lastFailure() const {
+    return d->failedProblem;
+}
 QString ResultsDb::lastError() const {
     return d->error;
 }
@@ -467,7 +470,7 @@ bool ResultsDb::addRecord(const QStringList& texts, qint64 sira) {
     for (int i = 0; i < mainCount; ++i) main.bindValue(i, storedText(texts, i));
     main.bindValue(mainCount, number);
     bool ok = main.exec();
-    QString detail = ok ? QString() : main.lastError().text();
+    QSqlError error = ok ? QSqlError() : main.lastError();
     if (ok && d->insertOverflow) {
         QSqlQuery& overflow = *d->insertOverflow;
         const int count = static_cast<int>(d->overflowSizes.size());
@@ -475,15 +478,17 @@ bool ResultsDb::addRecord(const QStringList& texts, qint64 sira) {
             overflow.bindValue(j, storedText(texts, kMainFieldLimit + j));
         overflow.bindValue(count, number);
         ok = overflow.exec();
-        if (!ok) detail = overflow.lastError().text();
+        if (!ok) error = overflow.lastError();
     }
     if (ok && !db.commit()) {
         ok = false;
-        detail = db.lastError().text();
+        error = db.lastError();
     }
     if (!ok) {
+        // The cause is asked of the connection before the rollback replaces it.
+        d->failOn(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"), error);
         db.rollback();
-        return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"), detail);
+        return false;
     }
     return true;
 }

@@ -69,6 +69,8 @@ class ResultsDb {
     OpenStatus open(const QString& programDir);
     bool usable() const;
     DbProblem problem() const;
+    // The cause of the last write that failed (addRecord, the export, the rebuild's steps).
+    DbProblem lastFailure() const;
     QString lastError() const;
     QSqlDatabase database() const;
 
