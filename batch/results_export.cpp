@@ -11,7 +11,7 @@
 #include "batch/results_db.h"
 #include "batch/results_db_impl.h"
 #include "text/cp1254.h"
-#include "text/folder_sync.h"
+#include "text/platform.h"
 #include "text/textfile.h"
 
 namespace varnel {
@@ -21,6 +21,12 @@ namespace {
 // Rows read at a time by one worker: small enough to keep the memory low, large enough to
 // keep the workers busy.
 constexpr qint64 kSliceRows = 1024;
+
+// A new file's name must reach the disk too, or a power cut could lose lines whose rows are
+// already gone.
+void syncFolderOf(const QString& path) {
+    syncFolderToDisk(QFileInfo(path).absolutePath());
+}
 
 // The rows of "okuma" in a range of rowids, in record order: rowid, then every window field
 // (the overflow row is the first of "okumaa" with the same "Sira"; none gives NULLs, written

@@ -1,5 +1,6 @@
 #include "center/center_export.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <numeric>
 
@@ -7,11 +8,7 @@
 #include "center/outbox.h"
 #include "center/pg_connection.h"
 #include "text/cp1254.h"
-#include "text/folder_sync.h"
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+#include "text/platform.h"
 
 namespace varnel::center {
 
@@ -95,16 +92,13 @@ CenterExport exportExam(PgConnection& db, const QString& exam, const QString& da
             block.clear();
         }
     }
-    bool synced = file.flush();
-#ifdef Q_OS_UNIX
-    synced = synced && ::fsync(file.handle()) == 0;
-#endif
+    const bool synced = file.flush() && syncToDisk(file.handle());
     if (!synced || !file.commit()) {
         file.cancelWriting();
         result.error = dataFile + QStringLiteral(": ") + file.errorString();
         return result;
     }
-    syncFolderOf(dataFile);
+    syncFolderToDisk(QFileInfo(dataFile).absolutePath());
     result.ok = true;
     result.lines = r->rows();
     return result;
