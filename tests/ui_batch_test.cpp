@@ -211,3 +211,56 @@ TEST(WindowBatch, ReaderRefusedEndsTheProgramAtOnce) {
     EXPECT_EQ(endCode, 1);
 #endif
 }
+
+TEST(WindowGrid, ScrolledToTheEndTheTopRowIsWhole) {
+    app();
+    QTemporaryDir dir;
+    QStringList lines{u"40=48=5=D="_qs, u"01=01=01=02=x=Y=AB=Q=Alan="_qs};
+    {
+        ResultsDb db;
+        db.open(dir.path());
+        ASSERT_TRUE(db.rebuild(parseFormDefinition(lines)));
+        for (int r = 1; r <= 40; ++r) ASSERT_TRUE(db.addRecord({u"A"_qs}, r));
+    }
+    MainForm window(dir.path());
+    window.onEnd = [](int) {};
+    window.show();
+    QTableView* grid = window.DBGrid1();
+    EXPECT_EQ(grid->verticalScrollMode(), QAbstractItemView::ScrollPerItem);
+    grid->scrollToBottom();
+    QCoreApplication::processEvents();
+    const int top = grid->rowAt(0);
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(grid->rowViewportPosition(top), 0);
+    // The last row is whole too; what is left over stays empty below it.
+    EXPECT_LE(grid->rowViewportPosition(39) + grid->rowHeight(39), grid->viewport()->height());
+    EXPECT_EQ(grid->rowAt(grid->viewport()->height() - 1), -1);
+}
+
+TEST(WindowGrid, AfterTheExportTheGridShowsNoColumnsUntilABatch) {
+    app();
+    QTemporaryDir dir;
+    QStringList lines{u"40=48=5=D="_qs, u"01=01=01=02=x=Y=AB=Q=Alan1="_qs,
+                      u"02=02=01=02=x=Y=AB=Q=Alan2="_qs};
+    {
+        ResultsDb db;
+        db.open(dir.path());
+        ASSERT_TRUE(db.rebuild(parseFormDefinition(lines)));
+        ASSERT_TRUE(db.addRecord({u"A"_qs, u"B"_qs}, 1));
+        ExportOptions options;
+        options.dataFile = dir.filePath(u"sonuc.dat"_qs);
+        options.DataExtension = u"dat"_qs;
+        ASSERT_TRUE(db.exportRows(options).ok);
+    }
+    MainForm window(dir.path());
+    window.onEnd = [](int) {};
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+    QTableView* grid = window.DBGrid1();
+    ASSERT_NE(grid->model(), nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    for (int j = 0; j < grid->model()->columnCount(); ++j)
+        EXPECT_TRUE(grid->isColumnHidden(j)) << j;
+    EXPECT_FALSE(grid->horizontalHeader()->isVisible());
+}

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ui/main_form.h"
+#include "ui/qt_turkish.h"
 
 int main(int argc, char** argv) {
     // Own options are read before the window system is reached, so that a wrong call is told
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel"));
+    varnel::loadQtTurkish(app);
     QString dir = QCoreApplication::applicationDirPath();
     if (dirArg) dir = QFileInfo(QString::fromLocal8Bit(dirArg)).absoluteFilePath();
     if (!QFileInfo(dir).isDir()) {
