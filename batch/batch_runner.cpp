@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "batch/batch_start.h"
+#include "batch/folder_lock.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
@@ -55,6 +56,11 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     };
     state.events.batchEnded = [&op] { op.note(QStringLiteral("batch end")); };
 
+    FolderLock lock;
+    if (!lockProgramFolder(lock, op, options.programDir)) {
+        op.note(QStringLiteral("program end"));
+        return kRunFolderInUse;
+    }
     try {
         programStart(state, options.programDir);
         Command1_Click(state, options.formName);

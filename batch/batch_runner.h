@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "batch/folder_lock.h"
 #include "device/omrapi.h"
 
 namespace varnel {
@@ -25,9 +26,12 @@ struct RunnerOptions {
 inline constexpr int kRunExited = 0;
 inline constexpr int kRunBadArguments = 2;
 inline constexpr int kRunProgramEnded = 3;
+// Another running program holds the program folder; no file was touched.
+inline constexpr int kRunFolderInUse = kFolderInUseExit;
 
 // Runs the batch; every transcript line goes to `line`, progress (sheets, error sheets,
-// sheets per minute) to `progress` when given. Returns kRunExited or kRunProgramEnded.
+// sheets per minute) to `progress` when given. Returns kRunExited, kRunProgramEnded or
+// kRunFolderInUse.
 int runBatch(const RunnerOptions& options, const std::function<void(const QString&)>& line,
              const std::function<void(const QString&)>& progress = {});
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "batch/folder_lock.h"
 #include "batch/program_state.h"
 #include "settings/settings_file.h"
 
@@ -43,6 +44,13 @@ void recoverLeftRows(ProgramState& state) {
 }
 
 }  // namespace
+
+bool lockProgramFolder(FolderLock& lock, Operator& op, const QString& programDir) {
+    const QString dir = QDir(programDir).absolutePath();
+    if (lock.lock(dir) != FolderLock::Result::InUse) return true;
+    op.message(folderInUseMessage(dir, lock.ownerPid()), Buttons::Ok, Icon::Error);
+    return false;
+}
 
 void programStart(ProgramState& state, const QString& programDir) {
     state.Exiting = 0;

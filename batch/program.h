@@ -5,7 +5,14 @@
 
 namespace varnel {
 
+class FolderLock;
+class Operator;
 struct ProgramState;
+
+// Before anything of the program folder is touched: its lock. False when another running
+// program holds the folder; the operator has been told and the program must end at once,
+// having changed no file.
+bool lockProgramFolder(FolderLock& lock, Operator& op, const QString& programDir);
 
 // Program start: the program folder, the results database, the settings.
 void programStart(ProgramState& state, const QString& programDir);

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "batch/results_db_impl.h"
+#include "batch/results_db_probe.h"
 #include "text/folder.h"
 #include "text/number.h"
 
@@ -19,14 +20,6 @@ namespace {
 const QString kDriver = QStringLiteral("QSQLITE");
 const QString kFileName = QStringLiteral("okuma.mdb");
 
-QString unusableMessage(const QString& path) {
-    return QStringLiteral(
-               "okuma.mdb sonuç veritabanı açılamadı! Dosya bozuk ya da bu programın "
-               "kullanabileceği bir veritabanı değil; dosyaya dokunulmadı. Okunan kağıtlar "
-               "kaydedilemez: dosyayı başka bir klasöre taşıyıp programı yeniden başlatınız.\n") +
-           path;
-}
-
 const QString& emptyText() {
     static const QString empty = QStringLiteral("");
     return empty;
@@ -36,13 +29,6 @@ const QString& emptyText() {
 QString storedText(const QStringList& texts, qsizetype index) {
     const QString text = texts.value(index);
     return text.isNull() ? emptyText() : text;
-}
-
-bool hasSqliteHeader(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    static const QByteArray header("SQLite format 3\0", 16);
-    return file.read(header.size()) == header;
 }
 
 int sizeOfType(const QString& type) {
@@ -82,12 +68,17 @@ QString insertInto(const QString& table, int first, int count) {
 bool ResultsDb::Impl::exec(const QString& sql) {
     QSqlQuery q(db());
     if (q.exec(sql)) return true;
-    return fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), q.lastError().text());
+    return failOn(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), q.lastError());
 }
 
 bool ResultsDb::Impl::fail(const QString& message, const QString& detail) {
     error = detail.isEmpty() ? message : message + u'\n' + detail;
     return false;
+}
+
+bool ResultsDb::Impl::failOn(const QString& message, const QSqlError& sqlError) {
+    failedProblem = problemOf(db(), sqlError);
+    return fail(message, sqlError.text());
 }
 
 void ResultsDb::Impl::forgetStatements() {
@@ -171,7 +162,7 @@ bool ResultsDb::Impl::setMeta(const QString& name, const QString& value) {
     q.addBindValue(name);
     q.addBindValue(value);
     if (q.exec()) return true;
-    return fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), q.lastError().text());
+    return failOn(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), q.lastError());
 }
 
 bool ResultsDb::Impl::removeMeta(const QString& name) {
@@ -179,7 +170,7 @@ bool ResultsDb::Impl::removeMeta(const QString& name) {
     q.prepare(QStringLiteral("DELETE FROM \"Bilgi\" WHERE \"Anahtar\" = ?"));
     q.addBindValue(name);
     if (q.exec()) return true;
-    return fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), q.lastError().text());
+    return failOn(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), q.lastError());
 }
 
 namespace {
@@ -222,8 +213,7 @@ bool ResultsDb::Impl::settleExportedRows() {
         q.prepare(sql);
         q.addBindValue(mark->lastRow);
         if (q.exec()) return true;
-        return fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"),
-                    q.lastError().text());
+        return failOn(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), q.lastError());
     };
     bool ok = overflowSizes.empty() ||
               deleteUpTo(QStringLiteral("DELETE FROM \"okumaa\" WHERE \"Sira\" IN "
@@ -261,50 +251,52 @@ ResultsDb::OpenStatus ResultsDb::open(const QString& programDir) {
         QSqlDatabase::removeDatabase(d->connection);
     }
     d->usable = false;
+    d->problem = DbProblem::None;
     d->error.clear();
     d->mainSizes.clear();
     d->overflowSizes.clear();
     d->key = 0;
     d->path = folderEntry(programDir, kFileName);
 
+    const auto refuse = [this](DbProblem problem, const QString& detail, bool untouched) {
+        d->problem = problem;
+        d->error = unusableMessage(problem, d->path, detail, untouched);
+        return OpenStatus::Unusable;
+    };
     const QFileInfo info(d->path);
     // An empty file holds nothing to keep; SQLite makes a database of it.
     const bool creating = !info.exists() || (info.isFile() && info.size() == 0);
-    if (!creating && (!info.isFile() || !hasSqliteHeader(d->path))) {
-        d->fail(unusableMessage(d->path), QString());
-        return OpenStatus::Unusable;
-    }
+    // Whether the file may be written to is settled before anything is written to it.
+    const ProbeResult probe =
+        creating
+            ? ProbeResult{pathTooLongForSqlite(d->path) ? DbProblem::PathTooLong : DbProblem::None,
+                          {}}
+            : probeResultsFile(d->path);
+    if (probe.problem != DbProblem::None) return refuse(probe.problem, probe.detail, !creating);
 
     QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, d->connection);
     db.setDatabaseName(d->path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    const auto unusable = [&](const QString& detail) {
-        d->fail(unusableMessage(d->path), detail);
+    // The cause is taken from the failed call itself, before the connection does more.
+    const auto unusable = [&](const QSqlError& error) {
+        const DbProblem problem = problemOf(db, error);
+        db.rollback();
         db.close();
-        return OpenStatus::Unusable;
+        return refuse(problem, error.text(), false);
     };
-    if (!db.open()) return unusable(db.lastError().text());
-    if (!creating) {
-        // Read-only check first: a damaged file must not be changed by what follows.
-        QSqlQuery check(db);
-        check.setForwardOnly(true);
-        if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next() ||
-            check.value(0).toString() != u"ok")
-            return unusable(check.lastError().text());
-    }
+    if (!db.open()) return unusable(db.lastError());
     {
         // Each accepted sheet is on disk when its commit returns.
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next() ||
-            q.value(0).toString().compare(u"wal", Qt::CaseInsensitive) != 0)
-            return unusable(q.lastError().text());
-        if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
-            return unusable(q.lastError().text());
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return unusable(q.lastError());
+        if (!q.next() || q.value(0).toString().compare(u"wal", Qt::CaseInsensitive) != 0)
+            return refuse(DbProblem::DiskError,
+                          QStringLiteral("journal_mode=") + q.value(0).toString(), false);
+        if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) return unusable(q.lastError());
         // Zeroing every freed page would write the whole table again when an export empties
         // it; its texts are in the data file anyway. Pages are still cleared where it costs
         // no extra writing.
-        if (!q.exec(QStringLiteral("PRAGMA secure_delete=FAST")))
-            return unusable(q.lastError().text());
+        if (!q.exec(QStringLiteral("PRAGMA secure_delete=FAST"))) return unusable(q.lastError());
     }
 
     const QStringList tables = db.tables();
@@ -320,20 +312,18 @@ ResultsDb::OpenStatus ResultsDb::open(const QString& programDir) {
         create << QStringLiteral(
             "CREATE TABLE \"Bilgi\" (\"Anahtar\" TEXT PRIMARY KEY, \"Deger\" TEXT)");
     if (!create.isEmpty()) {
-        if (!db.transaction()) return unusable(db.lastError().text());
+        if (!db.transaction()) return unusable(db.lastError());
         for (const QString& sql : create) {
-            if (!d->exec(sql)) {
-                db.rollback();
-                return unusable(d->error);
-            }
+            QSqlQuery q(db);
+            if (!q.exec(sql)) return unusable(q.lastError());
         }
-        if (!db.commit()) return unusable(db.lastError().text());
+        if (!db.commit()) return unusable(db.lastError());
     }
 
     d->loadLayout();
-    if (!d->prepareStatements()) return unusable(d->error);
+    if (!d->prepareStatements()) return refuse(DbProblem::Damaged, d->error, false);
     // Rows that an export cut short had already written.
-    if (!d->settleExportedRows()) return unusable(d->error);
+    if (!d->settleExportedRows()) return refuse(d->failedProblem, d->error, false);
     d->usable = true;
     d->error.clear();
     return creating ? OpenStatus::Created : OpenStatus::Opened;
@@ -341,6 +331,9 @@ ResultsDb::OpenStatus ResultsDb::open(const QString& programDir) {
 
 bool ResultsDb::usable() const {
     return d->usable;
+}
+DbProblem ResultsDb::problem() const {
+    return d->problem;
 }
 QString ResultsDb::lastError() const {
     return d->error;

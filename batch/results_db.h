@@ -37,6 +37,18 @@ struct ExportResult {
     QString error;     // for the operator, when !ok
 };
 
+// Why "okuma.mdb" cannot be used.
+enum class DbProblem {
+    None,
+    PathTooLong,   // SQLite cannot open so long a path
+    NoPermission,  // the file or its folder may not be read or written, or the disk is read-only
+    DiskFull,
+    Busy,       // another program holds a lock on it
+    NotOurs,    // a file of another program: an Access file, another program's SQLite database
+    Damaged,    // an SQLite file failing its check, or a file that cannot be recognised
+    DiskError,  // reading or writing failed otherwise
+};
+
 class ResultsDb {
   public:
     enum class OpenStatus { Opened, Created, Unusable };
@@ -46,13 +58,15 @@ class ResultsDb {
     ResultsDb(const ResultsDb&) = delete;
     ResultsDb& operator=(const ResultsDb&) = delete;
 
-    // Opens "okuma.mdb" in the program folder, creating it with its tables when missing. A
-    // file that is not a database this program can use is left untouched: Unusable, and
-    // lastError() holds the message for the operator. The layout of the tables (field sizes,
+    // Opens "okuma.mdb" in the program folder, creating it with its tables when missing. An
+    // existing file is looked at read-only first, and one that is not a database of this
+    // program, or is damaged, is left untouched: Unusable, problem() says why and lastError()
+    // holds the message for the operator. The layout of the tables (field sizes,
     // key window) is read back from the file, so rows left by an earlier run can be exported
     // without the form.
     OpenStatus open(const QString& programDir);
     bool usable() const;
+    DbProblem problem() const;
     QString lastError() const;
     QSqlDatabase database() const;
 

@@ -2,6 +2,7 @@
 // What the parts of ResultsDb share: the connection, the layout of the tables and the few
 // statements every sheet runs.
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <optional>
@@ -33,6 +34,8 @@ struct ResultsDb::Impl {
     QString connection;
     QString path;
     bool usable = false;
+    DbProblem problem = DbProblem::None;
+    DbProblem failedProblem = DbProblem::None;
     QString error;
 
     std::vector<int> mainSizes;      // "Alan1".. in "okuma"
@@ -47,6 +50,8 @@ struct ResultsDb::Impl {
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
     bool exec(const QString& sql);
     bool fail(const QString& message, const QString& detail);
+    // fail() for a failed SQLite call, keeping its cause in `failedProblem`.
+    bool failOn(const QString& message, const QSqlError& error);
     void forgetStatements();
     bool prepareStatements();
     bool loadLayout();

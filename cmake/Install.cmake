@@ -4,7 +4,7 @@ include(GNUInstallDirs)
 
 set(VARNEL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/varnel)
 
-foreach(program varnel varnel-batch varnel-form varnel-deck varnel-sim-serial)
+foreach(program varnel varnel-batch varnel-form varnel-deck varnel-sim-serial varnel-report)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -21,7 +21,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/tools/varnel.desktop
 # stand in for a real reader's libraries by accident.
 if(TARGET varnel-deck)
   set(VARNEL_DEMO_FOLDER ${PROJECT_BINARY_DIR}/demo-folder)
-  file(GLOB VARNEL_ANSWERS ${PROJECT_SOURCE_DIR}/samples/answers/*.txt)
+  file(GLOB VARNEL_ANSWERS ${PROJECT_SOURCE_DIR}/samples/answers/*.txt
+       ${PROJECT_SOURCE_DIR}/samples/keys/*.txt)
   set(VARNEL_DEMO_LIBS)
   foreach(lib varnel_sim_omrapi OmrUsb)
     if(TARGET ${lib})

@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlTableModel>
+#include <cerrno>
 
 #include "tests/batch_results_fixture.h"
+#include "tests/support/faulty_vfs.h"
 
 using namespace varnel;
 using namespace varnel::testing;
@@ -261,11 +263,12 @@ TEST(ResultsDbOpen, UnusableFileIsLeftUntouchedAndNothingIsStored) {
     const struct Case {
         const char* what;
         QByteArray bytes;
+        DbProblem problem;
     } cases[] = {
-        {"an Access file", access},
-        {"text", QByteArray("not a database\r\n")},
-        {"a damaged SQLite file", damaged},
-        {"a cut SQLite header", damaged.left(10)},
+        {"an Access file", access, DbProblem::NotOurs},
+        {"text", QByteArray("not a database\r\n"), DbProblem::Damaged},
+        {"a damaged SQLite file", damaged, DbProblem::Damaged},
+        {"a cut SQLite header", damaged.left(10), DbProblem::Damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,6 +281,8 @@ TEST(ResultsDbOpen, UnusableFileIsLeftUntouchedAndNothingIsStored) {
         EXPECT_TRUE(
             db.lastError().startsWith(QStringLiteral("okuma.mdb sonuç veritabanı açılamadı")))
             << db.lastError().toStdString();
+        EXPECT_EQ(db.problem(), c.problem);
+        EXPECT_TRUE(db.lastError().contains(u"Dosyaya dokunulmadı."_qs));
         EXPECT_FALSE(db.rebuild(makeForm(3)));
         EXPECT_FALSE(db.addRecord(sheetTexts(3, 1), 1));
         EXPECT_FALSE(db.keyExists(QStringLiteral("1")));
@@ -304,4 +309,120 @@ TEST(ResultsDbOpen, TwoInstancesHaveTheirOwnConnections) {
     EXPECT_NE(a.database().connectionName(), b.database().connectionName());
     EXPECT_EQ(a.recordCount(), 1);
     EXPECT_EQ(b.recordCount(), 0);
+}
+
+// Each reason why "okuma.mdb" cannot be used has its own words, and only a file that cannot
+// hold this program's sheets is worth moving away.
+TEST(ResultsDbOpen, EachCauseIsToldApartAndMovingAwayIsAdvisedOnlyWhereSafe) {
+    ensureApplication();
+    QByteArray ours;
+    {
+        QTemporaryDir source;
+        {
+            ResultsDb db;
+            ASSERT_EQ(db.open(source.path()), ResultsDb::OpenStatus::Created);
+            ASSERT_TRUE(db.rebuild(makeForm(2)));
+            ASSERT_TRUE(db.addRecord(sheetTexts(2, 1), 1));
+        }
+        ours = readAll(source.filePath(QStringLiteral("okuma.mdb")));
+    }
+    QByteArray foreign;
+    {
+        QTemporaryDir source;
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), u"other"_qs);
+        other.setDatabaseName(source.filePath(u"other.db"_qs));
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(QSqlQuery(other).exec(u"CREATE TABLE muhasebe (tutar REAL)"_qs));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"other"_qs);
+        foreign = readAll(source.filePath(u"other.db"_qs));
+    }
+    // Enough folders of 100 characters to pass SQLite's limit on a full path name.
+    QString deep;
+    for (int i = 0; i < 5; ++i) deep += u'/' + QString(100, u'k');
+    const struct Case {
+        const char* what;
+        QByteArray bytes;  // empty: no file
+        QString below;     // a folder below the program folder
+        int openErrno;
+        long long writeBudget;
+        DbProblem problem;
+        const char16_t* cause;
+        bool untouched;
+    } cases[] = {
+        {"another program's database",
+         foreign,
+         {},
+         0,
+         -1,
+         DbProblem::NotOurs,
+         u"Dosya bu programın sonuç veritabanı değil, başka bir programın dosyası.",
+         true},
+        {"a long folder, no file",
+         {},
+         deep,
+         0,
+         -1,
+         DbProblem::PathTooLong,
+         u"Program klasörünün yolu veritabanı için çok uzun.",
+         false},
+        {"a long folder", ours, deep, 0, -1, DbProblem::PathTooLong,
+         u"Program klasörünün yolu veritabanı için çok uzun.", true},
+        {"no permission",
+         ours,
+         {},
+         EACCES,
+         -1,
+         DbProblem::NoPermission,
+         u"Dosyayı ya da bulunduğu klasörü okuma veya yazma izni yok",
+         true},
+        {"a read-only disk",
+         ours,
+         {},
+         EROFS,
+         -1,
+         DbProblem::NoPermission,
+         u"Dosyayı ya da bulunduğu klasörü okuma veya yazma izni yok",
+         true},
+        {"a full disk",
+         {},
+         {},
+         0,
+         0,
+         DbProblem::DiskFull,
+         u"Dosyanın bulunduğu diskte yer kalmadı.",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir top;
+        const QString dir = top.path() + c.below;
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString path = dir + u"/okuma.mdb"_qs;
+        if (!c.bytes.isEmpty()) writeAll(path, c.bytes);
+        ResultsDb db;
+        {
+            FaultyVfs::Scope faults;
+            faults->openErrno = c.openErrno;
+            faults->writeBudget = c.writeBudget;
+            EXPECT_EQ(db.open(dir), ResultsDb::OpenStatus::Unusable);
+        }
+        EXPECT_EQ(db.problem(), c.problem);
+        const QString text = db.lastError();
+        EXPECT_TRUE(text.startsWith(u"okuma.mdb sonuç veritabanı açılamadı! "_qs +
+                                    QString::fromUtf16(c.cause)))
+            << text.toStdString();
+        EXPECT_EQ(text.contains(u"Dosyaya dokunulmadı."_qs), c.untouched) << text.toStdString();
+        // Only another program's file holds no sheets of this one.
+        EXPECT_EQ(text.contains(u"dosyayı başka bir klasöre taşıyıp"_qs),
+                  c.problem == DbProblem::NotOurs)
+            << text.toStdString();
+        if (!c.bytes.isEmpty()) {
+            EXPECT_EQ(readAll(path), c.bytes);
+        }
+        if (c.untouched) {
+            EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{u"okuma.mdb"_qs});
+        }
+    }
 }

@@ -81,6 +81,16 @@ TEST(Demo, HeadlessRunWritesTheLinesTheGeneratorExpects) {
     EXPECT_EQ(lines.mid(25), QStringList{QStringLiteral("sinav")});
     EXPECT_EQ(bytesOf(folder + QStringLiteral("/sinav.dat")),
               bytesOf(folder + QStringLiteral("/decks/sinav.expected.dat")));
+
+    // It ends with the batch's report, against the key sheets' data file, and its path.
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("7 kağıt, 39 soru: %1/rapor.html\n7 öğrenci "
+                                              "satırı: %1/puanlar.csv\n== the batch's report: "
+                                              "%1/rapor.html\n")
+                                   .arg(folder)))
+        << r.out.toStdString();
+    EXPECT_TRUE(bytesOf(folder + QStringLiteral("/rapor.html")).contains("<h1>Sınav raporu</h1>"));
+    EXPECT_EQ(readTextLines(folder + QStringLiteral("/puanlar.csv")).value_or(QStringList{}).size(),
+              8);
 }
 
 // The choices the demo offers in the settings panel read the same deck: "Com1" through the

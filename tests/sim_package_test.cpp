@@ -35,9 +35,10 @@ TEST(Package, InstallsIntoAScratchRootAndStartsHeadless) {
         << control.out.toStdString();
 
     const QString usr = root + QStringLiteral("/usr");
-    for (const char* file : {"bin/varnel", "bin/varnel-demo", "share/applications/varnel.desktop",
-                             "share/varnel/forms/sinav.fmt", "share/varnel/demo/libOMRAPI.so",
-                             "share/varnel/demo/libOmrUsb.so", "share/varnel/demo/sim-deck.txt"})
+    for (const char* file :
+         {"bin/varnel", "bin/varnel-demo", "bin/varnel-report", "share/applications/varnel.desktop",
+          "share/varnel/forms/sinav.fmt", "share/varnel/demo/libOMRAPI.so",
+          "share/varnel/demo/libOmrUsb.so", "share/varnel/demo/sim-deck.txt"})
         EXPECT_TRUE(QFile::exists(usr + u'/' + QString::fromUtf8(file))) << file;
     EXPECT_TRUE(QDir(usr + QStringLiteral("/bin")).entryList({QStringLiteral("*.so")}).isEmpty());
     // The desktop entry starts a program the package holds.
@@ -58,6 +59,9 @@ TEST(Package, InstallsIntoAScratchRootAndStartsHeadless) {
     EXPECT_EQ(demo.exitCode, 0) << demo.out.toStdString() << demo.err.toStdString();
     const QString folder = tmp.filePath(QStringLiteral("home/.local/share/varnel/demo"));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/sekonic.ini")));
+    EXPECT_TRUE(
+        demo.out.endsWith(QStringLiteral("== the batch's report: %1/rapor.html\n").arg(folder)))
+        << demo.out.toStdString();
 
     // The main window starts on the offscreen platform and keeps running until it is ended.
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -640,3 +640,20 @@ TEST(MainWindow, EveryFontFamilyHasALegibleStandIn) {
         }
     }
 }
+
+TEST(ProgramStart, AFolderAnotherProgramHoldsEndsTheWindowTouchingNothing) {
+    app();
+    QTemporaryDir dir;
+    FolderLock holder;
+    ASSERT_EQ(holder.lock(dir.path()), FolderLock::Result::Held);
+    DialogHand hand;
+    hand.answer(u"Tamam"_qs);
+    MainForm form(dir.path());
+    EXPECT_TRUE(form.ended());
+    ASSERT_EQ(hand.seen().size(), 1u);
+    EXPECT_EQ(hand.seen()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(hand.seen()[0].text.startsWith(
+        u"Bu program klasörü başka bir çalışan program tarafından kullanılıyor (işlem numarası "_qs +
+        QString::number(QCoreApplication::applicationPid()) + u")"_qs));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{kFolderLockName});
+}

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "batch/folder_lock.h"
 #include "device/operator.h"
 #include "formdef/preview.h"
 #include "settings/settings.h"
@@ -49,7 +50,8 @@ class MainForm : public QWidget {
     const Settings& settings() const;
     QString ReaderKind() const { return ReaderKind_; }
     // Called with the exit code when the program ends (by "Çı&kış" or at once from an error
-    // path); quits the application unless replaced.
+    // path); quits the application unless replaced. A start on a folder that another running
+    // program holds ends at once, before the event loop, with kFolderInUseExit.
     std::function<void(int)> onEnd;
     bool ended() const { return ended_; }
 
@@ -132,6 +134,7 @@ class MainForm : public QWidget {
     friend class MainFormOperator;
 
     Twips tw_;
+    FolderLock folderLock_;
     // Before state_, which keeps a reference to it.
     std::unique_ptr<MainFormOperator> operator_;
     std::unique_ptr<ProgramState> state_;

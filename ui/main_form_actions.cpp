@@ -47,6 +47,10 @@ void MainForm::endProgram(int code) {
 }
 
 void MainForm::Form_Load() {
+    if (!lockProgramFolder(folderLock_, *operator_, state_->ProgramDir)) {
+        endProgram(kFolderInUseExit);
+        return;
+    }
     programStart(*state_, state_->ProgramDir);
     controlsFromSettings(state_->settings);
     // The rules may have moved the connection (a Nanhao reader is reached over USB).

@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     varnel::MainForm form(dir);
+    // Another running program holds the folder: the operator was told, nothing was touched.
+    if (form.ended()) return varnel::kFolderInUseExit;
     form.show();
     return app.exec();
 }

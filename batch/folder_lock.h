@@ -1,0 +1,48 @@
+#pragma once
+// One running program per program folder. A second program on the same folder would take
+// the live batch's rows for leftovers of a dead run and export them away, so the folder is
+// locked for the life of the process: a lock file held with an advisory lock, which the
+// kernel drops however the process ends, so a killed program never blocks the next start.
+
+#include <QString>
+#include <memory>
+
+class QLockFile;
+
+namespace varnel {
+
+inline const QString kFolderLockName = QStringLiteral("varnel.lock");
+// The exit status of varnel and varnel-batch when another running program holds the folder.
+inline constexpr int kFolderInUseExit = 4;
+
+class FolderLock {
+  public:
+    enum class Result {
+        Held,       // this process holds the folder
+        InUse,      // another running program holds it
+        Unlockable  // no lock file can be made here (a read-only folder): nothing is held
+    };
+
+    FolderLock();
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the lock of `programDir`. On InUse nothing is written to any file. A lock file
+    // left by a program that has died is taken over.
+    Result lock(const QString& programDir);
+    void unlock();
+    bool held() const;
+    // After InUse: the process id of the program holding the folder, 0 when not known.
+    qint64 ownerPid() const { return owner_; }
+
+  private:
+    int fd_ = -1;
+    std::unique_ptr<QLockFile> file_;  // where there is no flock
+    qint64 owner_ = 0;
+};
+
+// The operator's text when the folder is held by another program (pid 0: not known).
+QString folderInUseMessage(const QString& programDir, qint64 pid);
+
+}  // namespace varnel
