@@ -8,6 +8,7 @@
 #include "batch/program.h"
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
+#include "sekonic_usb/sekonic_usb_backend.h"
 
 namespace varnel {
 
@@ -33,10 +34,7 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     op.setSink(line);
     op.setOpenFileAnswer(options.dataFile);
     ProgramState state(op);
-    if (options.omrApi) {
-        state.omr = *options.omrApi;
-        state.omrLoaded = true;
-    }
+    if (options.omrApi) state.readers.get<SekonicUsbBackend>().useLibrary(*options.omrApi);
     op.setTicks(&state.ticks);
     op.setStopAfter(options.stopAfter, [&state] { Command12_Click(state); });
 
@@ -64,7 +62,7 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     try {
         programStart(state, options.programDir);
         Command1_Click(state, options.formName);
-        if (options.continueAfterStop && state.Command1Caption == u"Devam")
+        if (options.continueAfterStop && continuesBatch(state))
             Command1_Click(state, options.formName);
         programExit(state, options.formName);
     } catch (const ProgramEnd&) {

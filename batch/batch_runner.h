@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "batch/folder_lock.h"
-#include "device/omrapi.h"
+#include "sekonic_usb/omrapi.h"
 
 namespace varnel {
 

@@ -8,8 +8,8 @@
 #include "batch/program_state.h"
 #include "batch/sheet_cycle.h"
 #include "device/reader_library.h"
-#include "device/usb_open.h"
 #include "formdef/form_reader.h"
+#include "sekonic_usb/usb_open.h"
 #include "text/textfile.h"
 
 namespace varnel {
@@ -18,13 +18,6 @@ namespace {
 
 const QString kFormMissing =
     QStringLiteral("Dosya bulunamadı. Lütfen başka dosya ismi girin ya da yeni form hazırlayınız.");
-
-void setRunningButtons(Operator& op, bool running) {
-    for (Control c : {Control::Command1, Control::Command2, Control::Command3, Control::Command13,
-                      Control::Combo1})
-        op.setEnabled(c, !running);
-    op.setEnabled(Control::Command12, running);
-}
 
 [[noreturn]] void writeFailure(ProgramState& state) {
     state.op.message(QStringLiteral("Dosya yazma hatası"), Buttons::Ok);
@@ -74,38 +67,17 @@ bool exportLeftovers(ProgramState& state) {
     return true;
 }
 
-bool openConnection(ProgramState& state) {
-    const Settings& settings = state.settings;
-    if (settings.nanhao) return nanhaoStart(state);
-    if (settings.usb()) {
-        if (!state.omrLoaded) {
-            const LibraryLoad<OmrApi> load = loadOmrApi(state.ProgramDir);
-            if (!load) {
-                state.op.message(load.message, Buttons::Ok, Icon::Error);
-                return false;
-            }
-            state.omr = *load;
-            state.omrLoaded = true;
-        }
-        state.MachineName = Usb_Open(state.op, settings, state.omr);
-        return true;
-    }
-    return serialOpen(state);
-}
-
-bool readForm(ProgramState& state) {
-    const bool sendWindows = !state.settings.nanhao && state.settings.serial();
+bool readForm(ProgramState& state, ReaderBackend& reader) {
     std::optional<FormDefinition> form = readFormDefinition(
-        state.batch.FmtFile, [&state, sendWindows](int, const QString& Win, const QString& Tip) {
-            if (sendWindows) serialSendWindow(state, Win, Tip);
-        });
+        state.batch.FmtFile,
+        [&reader](int, const QString& Win, const QString& Tip) { reader.formWindow(Win, Tip); });
     if (!form) {
         state.op.message(kFormMissing, Buttons::Ok);
         return false;
     }
     // A form the results record or the reader's tables cannot hold whole is refused rather
     // than read into a truncated record or beyond a table.
-    const QStringList problems = batchLimitProblems(*form, state.settings);
+    const QStringList problems = batchLimitProblems(*form, state.settings, reader);
     if (!problems.isEmpty()) {
         state.op.message(problems.join(u'\r'), Buttons::Ok, Icon::Error);
         return false;
@@ -161,7 +133,8 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
                          Buttons::Ok, Icon::Error);
         return false;
     }
-    if (!openConnection(state)) return false;
+    ReaderBackend& reader = chosenReader(state);
+    if (!reader.open()) return false;
     const QString previousDataFile = batch.DataFile;
     const QString previousErrorFile = batch.ErrorFileName;
     batch.ErrorFileName = DosyaAdi + QStringLiteral(".hat");
@@ -174,7 +147,7 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
         batch.ErrorFileName = previousErrorFile;
         return false;
     };
-    if (!readForm(state) || (state.settings.nanhao && !nanhaoWriteScript(state))) return refuse();
+    if (!readForm(state, reader) || !reader.prepareForm()) return refuse();
     // Before the data file is looked at: the rows left over may belong to it.
     if (!exportLeftovers(state)) return refuse();
     state.ErrorFile.close();
@@ -194,10 +167,6 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
 
 }  // namespace
 
-void restoreIdleButtons(ProgramState& state) {
-    setRunningButtons(state.op, false);
-}
-
 void Command12_Click(ProgramState& state) {
     state.batch.StopRequested = 1;
 }
@@ -207,7 +176,7 @@ void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaA
     if (!batch.ContinueBatch) {
         batch.FmtFile = fmt_dosya;
         if (!setUp(state, DosyaAdi)) {
-            restoreIdleButtons(state);
+            batchEnded(state);
             return;
         }
     } else if (state.settings.secondTray && !state.ErrorFile.isOpen() &&
@@ -222,8 +191,8 @@ void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaA
 
 void Command1_Click(ProgramState& state, const QString& formName) {
     QDir::setCurrent(state.ProgramDir);
-    setRunningButtons(state.op, true);
-    if (state.Command1Caption == u"Devam") {
+    batchRunning(state);
+    if (continuesBatch(state)) {
         state.batch.ContinueBatch = true;
         Reader(state, QString(), QString());
         return;
@@ -233,7 +202,7 @@ void Command1_Click(ProgramState& state, const QString& formName) {
     const QString fmt = formFilePath(state.ProgramDir, formName);
     if (fmt.isEmpty()) {
         state.op.message(kFormMissing, Buttons::Ok);
-        restoreIdleButtons(state);
+        batchEnded(state);
         return;
     }
     OpenFileRequest request;
@@ -242,7 +211,7 @@ void Command1_Click(ProgramState& state, const QString& formName) {
     request.pathMustExist = true;
     const QString chosen = state.op.openFile(request);
     if (chosen.isEmpty()) {
-        restoreIdleButtons(state);
+        batchEnded(state);
         return;
     }
     Reader(state, fmt, cutDataName(chosen));

@@ -8,8 +8,8 @@ namespace varnel {
 struct ProgramState;
 
 // Runs a batch for the form named formName (the text of the form list): the set-up, or
-// none when the caption reads "Devam", then the sheet cycle until the batch ends. May throw
-// ProgramEnd.
+// none when a stopped batch continues ("Devam"), then the sheet cycle until the batch ends.
+// May throw ProgramEnd.
 void Command1_Click(ProgramState& state, const QString& formName);
 
 // "&Dur": the sheet cycle stops at the top of its next turn.
@@ -18,9 +18,5 @@ void Command12_Click(ProgramState& state);
 // The set-up (skipped when continuing) and the sheet cycle. fmt_dosya is the form file's full
 // path, DosyaAdi the data file's name without extension.
 void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaAdi);
-
-// Buttons as between batches: "&Oku", "Çı&kış", "&Ayarlar", "&Sil" and the form list on,
-// "&Dur" off.
-void restoreIdleButtons(ProgramState& state);
 
 }  // namespace varnel

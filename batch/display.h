@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "batch/window_texts.h"
+#include "backend/window_texts.h"
 #include "formdef/form.h"
 
 namespace varnel {

@@ -1,21 +1,19 @@
 #pragma once
 // Everything the program keeps while it runs: settings, the batch in hand, the sheet in hand,
-// the reader connections, the results tables and the open error file. The main window and
-// varnel-batch each own one value of it.
+// the readers (each keeping its own connection), the results tables and the open error file.
+// The main window and varnel-batch each own one value of it.
 
 #include <QString>
 #include <array>
 #include <functional>
 
-#include "batch/nanhao_turn.h"
+#include "backend/window_texts.h"
+#include "batch/batch_phase.h"
 #include "batch/results_db.h"
-#include "batch/serial_turn.h"
-#include "batch/window_texts.h"
-#include "decode/marks.h"
-#include "device/omrapi.h"
 #include "device/operator.h"
 #include "device/ticks.h"
 #include "formdef/form.h"
+#include "registry/readers.h"
 #include "settings/settings.h"
 #include "text/textfile.h"
 
@@ -49,7 +47,7 @@ struct BatchEvents {
 };
 
 struct ProgramState {
-    explicit ProgramState(Operator& oper) : op(oper) {}
+    explicit ProgramState(Operator& oper);
     ProgramState(const ProgramState&) = delete;
     ProgramState& operator=(const ProgramState&) = delete;
 
@@ -57,38 +55,38 @@ struct ProgramState {
     Settings settings;
     BatchState batch;
     QString ProgramDir;
-    QString Command1Caption = QStringLiteral("&Oku");
+    BatchPhase phase = BatchPhase::Idle;
+    // What the batch returns to when its cycle ends: Idle until it is first stopped, then how
+    // it was stopped, for good.
+    BatchPhase stopPhase = BatchPhase::Idle;
     int Exiting = 0;
 
     // The sheet in hand.
     WindowTexts WindowText;
-    UsbMarks usbMarks;
-    Sr410Marks sr410Marks;
-    MarkReadInfo markReadInfo;
     bool SheetOk = true;
     QString ErrorWindows;
     std::array<int, 91> ConditionFlags{};
     QString DisplayText;
-    QString StatusText;
     bool ShowRawReply = false;
     qint64 sheetsHandled = 0;  // sheets that reached an output this run, for the transcript
 
-    // Readers.
-    OmrApi omr;
-    bool omrLoaded = false;
-    OmrUsbApi omrUsb;
-    bool omrUsbLoaded = false;
-    QString MachineName;
     TickCounter ticks;
-    SerialConnection serial;
-    NanhaoConnection nanhao;
 
     // Results tables and the error file.
     ResultsDb results;
     LineWriter ErrorFile;
 
     BatchEvents events;
+
+    // What the readers work on of this state, and every reader the program drives.
+    ReaderContext readerContext;
+    Readers readers;
 };
+
+// The reader that the settings choose.
+inline ReaderBackend& chosenReader(ProgramState& state) {
+    return state.readers.chosen(state.settings);
+}
 
 // "Closes every file that the program has open": the error file. The results database is
 // kept, so that no accepted sheet is lost.

@@ -1,9 +1,7 @@
 #include "batch/record_check.h"
 
-#include "batch/completion.h"
+#include "backend/completion.h"
 #include "batch/display.h"
-#include "batch/imprint.h"
-#include "batch/serial_turn.h"
 #include "text/number.h"
 
 namespace varnel {
@@ -20,14 +18,6 @@ bool holds(const QString& text, const QString& symbol) {
     return !symbol.isEmpty() && text.contains(symbol);
 }
 
-LabelSymbols symbolsOf(const FormDefinition& form) {
-    return {form.MultiMarkSymbol, form.BlankSymbol};
-}
-
-bool sekonic(const ProgramState& state) {
-    return !state.settings.nanhao;
-}
-
 void note(ProgramState& state, SheetResult result) {
     ++state.sheetsHandled;
     if (state.events.sheetDone) state.events.sheetDone(result);
@@ -38,37 +28,6 @@ bool ask(ProgramState& state, const QString& question) {
 }
 
 }  // namespace
-
-void applyFixedValue(ProgramState& state, int i) {
-    const WindowDef& w = state.batch.form.window(i);
-    state.WindowText[i] = fixedValueText(w.FixedValue, w.OutWidth);
-}
-
-void applyCounter(ProgramState& state, int i) {
-    WindowDef& w = state.batch.form.window(i);
-    state.WindowText[i] = counterText(w.CounterValue, w.OutWidth);
-    w.CounterValue = nextCounterValue(w.CounterValue);
-}
-
-void applyLabels(ProgramState& state, int i) {
-    const FormDefinition& form = state.batch.form;
-    const WindowDef& w = form.window(i);
-    if (hasLabels(w.Cozx))
-        state.WindowText[i] = mapLabels(state.WindowText[i], w.Cozx, symbolsOf(form));
-}
-
-void applyLabelsToAll(ProgramState& state) {
-    for (int i = 1; i <= state.batch.form.WindowCount; ++i) applyLabels(state, i);
-}
-
-void applyNanhaoLabelsToAll(ProgramState& state) {
-    const FormDefinition& form = state.batch.form;
-    for (int i = 1; i <= form.WindowCount; ++i) {
-        const WindowDef& w = form.window(i);
-        if (hasLabels(w.Cozx))
-            state.WindowText[i] = mapLabelsNanhao(state.WindowText[i], w.Cozx, symbolsOf(form));
-    }
-}
 
 void correctWindow(ProgramState& state, int i, bool paint) {
     if (paint) state.op.paintWindow(i, kHighlightError);
@@ -132,15 +91,10 @@ bool checkWindow(ProgramState& state, int i) {
     return true;
 }
 
-void ejectUsb(ProgramState& state, std::int16_t tray) {
-    if (state.omrLoaded) state.omr.OMR_EjectSheet(tray);
-}
-
 // The accepted sheet's output; false when the barcode rejects it or its row could not be kept.
 bool outputAccepted(ProgramState& state) {
-    const Settings& settings = state.settings;
-    if (settings.barcode() && sekonic(state) && settings.serial() && !serialBarcode(state))
-        return false;
+    ReaderBackend& reader = chosenReader(state);
+    if (!reader.readBarcode()) return false;
     const FormDefinition& form = state.batch.form;
     state.DisplayText = displayText(form, state.WindowText);
     const qint64 sira = state.batch.SheetCount + 1;
@@ -150,20 +104,13 @@ bool outputAccepted(ProgramState& state) {
         state.op.message(QStringLiteral("Kağıt kaydedilemedi, ikinci çıkış tepsisine ayrıldı.") +
                              u'\r' + state.results.lastError(),
                          Buttons::Ok, Icon::Error);
-        if (sekonic(state) && settings.usb()) ejectUsb(state, 2);
+        reader.putAside();
         return false;
     }
     state.batch.SheetCount = sira;
     state.op.setText(Control::Label2_0, QString::number(sira));
     state.op.showDisplay(panelText(state.DisplayText));
-    if (sekonic(state) && !settings.sr410()) {
-        if (settings.usb()) {
-            ejectUsb(state, 1);
-            if (state.omrLoaded) state.omr.OMR_GetStatus();
-        } else {
-            serialEject(state, true);
-        }
-    }
+    reader.putInTray(Tray::Accepted);
     return true;
 }
 
@@ -173,16 +120,17 @@ SheetResult checkAndOutput(ProgramState& state) {
     state.SheetOk = true;
     state.ErrorWindows.clear();
     state.ConditionFlags.fill(0);
+    ReaderBackend& reader = chosenReader(state);
     for (int i = 1; i <= state.batch.form.WindowCount; ++i) {
         if (!checkWindow(state, i)) {
             // The reader would feed a sheet it still holds again; the rejected sheet is put
             // aside with the error sheets instead.
-            if (sekonic(state) && state.settings.usb()) ejectUsb(state, 2);
+            reader.putAside();
             note(state, SheetResult::Rejected);
             return SheetResult::Rejected;
         }
     }
-    if (state.settings.usb()) imprintSheet(state);
+    reader.imprint(state.batch.PrintCount);
     if (!state.SheetOk) {
         errorSheetOutput(state);
         return SheetResult::Error;
@@ -204,12 +152,7 @@ void errorSheetOutput(ProgramState& state) {
     }
     ++state.batch.ErrorSheetCount;
     state.op.setText(Control::Label2_3, QString::number(state.batch.ErrorSheetCount));
-    if (sekonic(state)) {
-        if (state.settings.usb())
-            ejectUsb(state, 2);
-        else if (!state.settings.sr410())
-            serialEject(state, false);
-    }
+    chosenReader(state).putInTray(Tray::Error);
     if (state.settings.StopOnError == 1 && !state.ErrorWindows.isEmpty())
         state.op.message(state.ErrorWindows + QStringLiteral(" nolu pencere(ler)de hata var!"),
                          Buttons::Ok);

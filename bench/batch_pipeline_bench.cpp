@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 
 #include "batch/batch_runner.h"
-#include "device/reader_library.h"
 #include "formdef/form_reader.h"
+#include "sekonic_usb/omrapi_library.h"
 #include "settings/settings_file.h"
 #include "sim/deck_generator.h"
 #include "text/textfile.h"

@@ -6,9 +6,10 @@
 
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
-#include "batch/serial_turn.h"
-#include "device/serial_link.h"
+#include "sekonic_serial/sekonic_serial_backend.h"
+#include "sekonic_serial/serial_link.h"
 #include "sim/serial_reader.h"
+#include "tests/support/program_readers.h"
 
 namespace varnel {
 namespace {
@@ -59,14 +60,15 @@ void SerialSheet(benchmark::State& bench) {
         auto port = std::make_unique<sim::SimSerialPort>(reader);
         sim::SimSerialPort* wire = port.get();
         port->open();
-        state.serial.port = std::move(port);
-        for (const WindowDef& w : state.batch.form.windows) serialSendWindow(state, w.Win, w.Tip);
+        testing::serialConnection(state).port = std::move(port);
+        for (const WindowDef& w : state.batch.form.windows)
+            testing::serialReader(state).formWindow(w.Win, w.Tip);
         const qint64 before = wire->bytesWritten() + wire->bytesRead();
         bench.ResumeTiming();
-        benchmark::DoNotOptimize(serialTurn(state));
+        benchmark::DoNotOptimize(testing::serialReader(state).turn());
         bench.PauseTiming();
         bytes = wire->bytesWritten() + wire->bytesRead() - before;
-        state.serial.port.reset();
+        testing::serialConnection(state).port.reset();
         bench.ResumeTiming();
     }
     bench.counters["wire_bytes"] = static_cast<double>(bytes);

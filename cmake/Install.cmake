@@ -78,7 +78,7 @@ if(TARGET varnel-deck)
       COMMAND bash ${PROJECT_SOURCE_DIR}/tools/make-demo-folder ${VARNEL_DEMO_FOLDER}
               ${PROJECT_BINARY_DIR}
       DEPENDS varnel-deck ${VARNEL_DEMO_LIBS} ${VARNEL_FORMS} ${VARNEL_ANSWERS}
-              ${PROJECT_SOURCE_DIR}/tools/make-demo-folder
+              ${PROJECT_SOURCE_DIR}/tools/make-demo-folder ${PROJECT_SOURCE_DIR}/tools/sim-settings.sh
       COMMENT "Laying out the demo program folder"
       VERBATIM)
   add_custom_target(varnel_demo_folder ALL DEPENDS ${VARNEL_DEMO_FOLDER}/sim-deck.txt)

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "batch/batch_limits.h"
-#include "batch/nanhao_turn.h"
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
 #include "formdef/form_reader.h"
-#include "formdef/nanhao_script.h"
+#include "nanhao/nanhao_backend.h"
+#include "nanhao/nanhao_script.h"
 #include "text/cp1254.h"
 
 using namespace varnel;
@@ -27,10 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.WindowText = WindowTexts();
     state.settings.nanhao = true;
     FormDefinition form = parseFormDefinition(splitTextLines(fromCp1254(formBytes)));
-    if (form.windows.empty() || !batchLimitProblems(form, state.settings).isEmpty()) return 0;
+    if (form.windows.empty() ||
+        !batchLimitProblems(form, state.settings, chosenReader(state)).isEmpty())
+        return 0;
     if (!buildNanhaoScript(form).ok()) return 0;
     state.batch.form = std::move(form);
     state.WindowText.reserveWindows(state.batch.form.WindowCount);
-    cutNanhaoReply(state, fromCp1254(replyBytes));
+    state.readers.get<NanhaoBackend>().cutReply(fromCp1254(replyBytes));
     return 0;
 }

@@ -7,8 +7,8 @@
 #include "batch/batch_limits.h"
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
-#include "batch/serial_turn.h"
 #include "formdef/form_reader.h"
+#include "sekonic_serial/sekonic_serial_backend.h"
 #include "text/cp1254.h"
 
 using namespace varnel;
@@ -32,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.settings.UpperLimitOn = (data[0] >> 1) & 1;
     state.settings.UpperLimit = (data[0] >> 2) & 15;
     FormDefinition form = parseFormDefinition(splitTextLines(fromCp1254(formBytes)));
-    if (form.windows.empty() || !batchLimitProblems(form, state.settings).isEmpty()) return 0;
+    if (form.windows.empty() ||
+        !batchLimitProblems(form, state.settings, chosenReader(state)).isEmpty())
+        return 0;
     state.batch.form = std::move(form);
     state.WindowText.reserveWindows(state.batch.form.WindowCount);
-    serialDecodeReply(state, QString::fromLatin1(replyBytes));
+    state.readers.get<SekonicSerialBackend>().decodeReply(QString::fromLatin1(replyBytes));
     return 0;
 }

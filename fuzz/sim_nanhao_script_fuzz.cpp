@@ -6,7 +6,7 @@
 
 #include "formdef/form_reader.h"
 #include "formdef/form_warnings.h"
-#include "formdef/nanhao_script.h"
+#include "nanhao/nanhao_script.h"
 #include "sim/nanhao_reader.h"
 #include "text/cp1254.h"
 #include "text/textfile.h"

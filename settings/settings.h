@@ -71,10 +71,6 @@ struct Settings {
     bool barcode() const { return check3 != 0; }
     bool separatorOn() const { return check9 != 0; }
     int timer2IntervalMs() const { return TickSpeed == 0 ? 1 : TickSpeed == 1 ? 750 : 1000; }
-    // Serial port number of the connection: 1, 2 or 5.
-    int serialPortNumber() const {
-        return connection == Connection::Usb731 ? 5 : connection == Connection::Com2 ? 2 : 1;
-    }
 };
 
 }  // namespace varnel

@@ -1,6 +1,6 @@
 #pragma once
 // What a simulated Nanhao reader makes of a format script ("Gecici.txt") and of the marks
-// of one sheet: the reader-side twin of formdef/nanhao_script.h. Documented, item by item,
+// of one sheet: the reader-side twin of nanhao/nanhao_script.h. Documented, item by item,
 // in sim/omrusb/README.md.
 
 #include <QChar>

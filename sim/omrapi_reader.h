@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "device/omrapi.h"
+#include "sekonic_usb/omrapi.h"
 #include "sim/deck.h"
 #include "sim/folder_deck.h"
 #include "text/textfile.h"

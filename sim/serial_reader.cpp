@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/serial_protocol.h"
+#include "sekonic_serial/serial_protocol.h"
 
 namespace varnel::sim {
 namespace {

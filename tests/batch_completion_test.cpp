@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "batch/completion.h"
+#include "backend/completion.h"
 #include "batch/data_names.h"
 #include "batch/display.h"
-#include "batch/imprint.h"
+#include "sekonic_usb/imprint.h"
 
 using namespace varnel;
 

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "batch/scripted_operator.h"
+#include "tests/support/program_readers.h"
 #include "tests/support/serial_batch_cases.h"
 
 namespace varnel::testing {
@@ -52,7 +53,7 @@ Outcome runFault(const QString& fault, bool duplex, const QString& answer) {
         // Two-sided paper too: with one-sided paper the back head's "40" is no fault.
         state.settings.duplexMachine = state.settings.duplexPaper = duplex;
         state.settings.TwoSidedReading = duplex;
-        state.serial.port = std::make_unique<SimSerialPort>(reader);
+        serialConnection(state).port = std::make_unique<SimSerialPort>(reader);
         try {
             Command1_Click(state, QStringLiteral("sinav"));
             programExit(state, QString());

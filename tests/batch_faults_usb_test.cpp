@@ -9,9 +9,9 @@
 #include <iostream>
 
 #include "batch/batch_runner.h"
-#include "device/reader_library.h"
-#include "device/usb_error_text.h"
 #include "formdef/form_reader.h"
+#include "sekonic_usb/omrapi_library.h"
+#include "sekonic_usb/usb_error_text.h"
 #include "settings/settings_file.h"
 #include "sim/deck_generator.h"
 #include "support/sim_folder.h"

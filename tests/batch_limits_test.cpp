@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "formdef/form_reader.h"
+#include "support/fake_operator.h"
 #include "support/program_run.h"
 
 using namespace varnel;
@@ -116,10 +117,14 @@ TEST(BatchLimits, EachReaderRefusesOnlyWhatItCannotHold) {
         {"upper limit not in use", Reader::Usb, {u"40=48=5=D==="_qs}, 0, 99, {}},
     };
     for (const LimitCase& c : cases) {
-        Settings settings = settingsFor(c.reader);
+        varnel::testing::FakeOperator op;
+        ProgramState state(op);
+        Settings& settings = state.settings;
+        settings = settingsFor(c.reader);
         settings.UpperLimitOn = c.upperLimitOn;
         settings.UpperLimit = c.upperLimit;
-        const QStringList problems = batchLimitProblems(parseFormDefinition(c.form), settings);
+        const QStringList problems =
+            batchLimitProblems(parseFormDefinition(c.form), settings, chosenReader(state));
         if (c.problem.isEmpty()) {
             EXPECT_TRUE(problems.isEmpty()) << c.name << ": " << problems.join(u'|').toStdString();
         } else {

@@ -8,6 +8,7 @@
 #include "batch/program_state.h"
 #include "batch/record_check.h"
 #include "batch/scripted_operator.h"
+#include "tests/support/program_readers.h"
 
 using namespace varnel;
 
@@ -218,4 +219,47 @@ TEST(CheckPass, DoubleTrayHitsAndConditions) {
     // without the double tray none of them is tested
     const Checked off = check({window(u"U"_qs, 2)}, {u"* "_qs}, {}, false);
     EXPECT_EQ(off.result, SheetResult::Accepted);
+}
+
+namespace {
+
+int printStrings = 0;
+
+// OMRAPI as a Sekonic USB batch earlier in the run (or "Besle") leaves it loaded.
+OmrApi countingPrinter() {
+    OmrApi api;
+    api.OMR_SetPrintString = [](std::int16_t, const char*) -> std::int32_t {
+        ++printStrings;
+        return 1;
+    };
+    api.OMR_SetPrintOrder = [](std::int16_t, std::int16_t, std::int16_t) -> std::int32_t {
+        return 1;
+    };
+    api.OMR_EjectSheet = [](std::int16_t) -> std::int16_t { return 1; };
+    api.OMR_GetStatus = []() -> std::int32_t { return 0; };
+    return api;
+}
+
+}  // namespace
+
+TEST(CheckPass, OnlyTheSekonicUsbReaderImprints) {
+    for (const bool nanhao : {false, true}) {
+        SCOPED_TRACE(nanhao ? "Nanhao" : "Sekonic USB");
+        QTemporaryDir dir;
+        ScriptedOperator op;
+        ProgramState state(op);
+        programStart(state, dir.path());
+        state.settings.connection = Connection::Usb;  // the Nanhao reader's connection as well
+        state.settings.nanhao = nanhao;
+        state.settings.PrinterEnabled = 1;
+        varnel::testing::usbReader(state).useLibrary(countingPrinter());
+        state.batch.form.windows = {window(u"X"_qs, 1)};
+        state.batch.form.WindowCount = 1;
+        ASSERT_TRUE(state.results.rebuild(state.batch.form));
+        state.WindowText[1] = u"a"_qs;
+        printStrings = 0;
+        EXPECT_EQ(checkAndOutput(state), SheetResult::Accepted);
+        EXPECT_EQ(printStrings, nanhao ? 0 : 3);
+        EXPECT_EQ(state.batch.PrintCount, nanhao ? 0 : 1);
+    }
 }

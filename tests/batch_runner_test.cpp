@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "device/reader_library.h"
 #include "settings/settings_file.h"
 #include "text/textfile.h"
 

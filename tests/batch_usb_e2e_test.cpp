@@ -15,8 +15,8 @@
 #include "batch/program.h"
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
-#include "device/reader_library.h"
 #include "formdef/form_reader.h"
+#include "sekonic_usb/omrapi_library.h"
 #include "settings/settings_file.h"
 #include "sim/deck_generator.h"
 #include "support/sim_folder.h"
@@ -597,7 +597,7 @@ TEST_F(UsbBatch, ANewBatchExportsTheRowsTheBatchBeforeLeft) {
     programStart(state, folder->path());
     op.setOpenFileAnswer(folder->filePath(u"birinci.txt"_qs));
     Command1_Click(state, u"sinav"_qs);
-    EXPECT_EQ(state.Command1Caption, u"&Oku"_qs);
+    EXPECT_EQ(command1Caption(state), u"&Oku"_qs);
     op.setOpenFileAnswer(folder->filePath(u"ikinci.txt"_qs));
     Command1_Click(state, u"sinav"_qs);
     programExit(state, u"sinav"_qs);
@@ -630,7 +630,7 @@ TEST_F(UsbBatch, ContinuedBatchKeepsWritingTheErrorFile) {
     programStart(state, folder->path());
     op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
     Command1_Click(state, u"sinav"_qs);
-    ASSERT_EQ(state.Command1Caption, u"Devam"_qs);
+    ASSERT_EQ(command1Caption(state), u"Devam"_qs);
     EXPECT_FALSE(state.ErrorFile.isOpen());
     Command1_Click(state, u"sinav"_qs);
     programExit(state, u"sinav"_qs);

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "formdef/form_reader.h"
-#include "formdef/nanhao_script.h"
+#include "nanhao/nanhao_script.h"
 #include "sim/nanhao_reader.h"
 #include "tests/support/window_builder.h"
 

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 
 #include "batch/program_state.h"
-#include "device/reader_library.h"
 #include "formdef/form_reader.h"
+#include "sekonic_usb/omrapi_library.h"
 #include "sim/deck_generator.h"
 #include "tests/support/sim_folder.h"
 #include "tests/ui_driver.h"

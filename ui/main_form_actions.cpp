@@ -19,8 +19,7 @@
 #include "batch/batch_start.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
-#include "device/reader_library.h"
-#include "device/usb_open.h"
+#include "sekonic_usb/sekonic_usb_backend.h"
 #include "settings/settings_file.h"
 #include "text/folder.h"
 #include "ui/main_form.h"
@@ -115,7 +114,7 @@ void MainForm::Command12_Click() {
 
 void MainForm::Command1_Click() {
     // The batch start rebuilds "okuma", which a grid still reading it would block.
-    if (state_->Command1Caption != u"Devam") detachGrid();
+    if (!continuesBatch(*state_)) detachGrid();
     state_->events.turnStarted = [this] {
         if (!gridModel_) attachGrid();
     };
@@ -137,17 +136,8 @@ void MainForm::Command1_Click() {
 }
 
 void MainForm::Command6_Click() {
-    LibraryLoad<OmrApi> load;
-    if (state_->omrLoaded) {
-        load.table = state_->omr;
-    } else {
-        load = loadOmrApi(state_->ProgramDir);
-        if (load) {
-            state_->omr = *load;
-            state_->omrLoaded = true;
-        }
-    }
-    varnel::Command6_Click(*operator_, state_->settings, load, state_->MachineName);
+    // "Besle" works the USB reader whichever reader the settings choose.
+    state_->readers.get<SekonicUsbBackend>().Command6_Click();
 }
 
 void MainForm::Command2_Click() {

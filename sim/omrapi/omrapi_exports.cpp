@@ -3,7 +3,7 @@
 
 #include <QDir>
 
-#include "device/omrapi.h"
+#include "sekonic_usb/omrapi.h"
 #include "sim/omrapi_reader.h"
 
 #ifdef _WIN32

@@ -68,7 +68,7 @@ class ProgramRun {
             exited = true;
         } catch (const ProgramEnd&) {
         }
-        command1_ = state.Command1Caption;
+        command1_ = command1Caption(state);
         QDir::setCurrent(keep);
         return exited;
     }

@@ -18,6 +18,7 @@
 #include "sim/deck_generator.h"
 #include "sim/serial_reader.h"
 #include "tests/support/fake_operator.h"
+#include "tests/support/program_readers.h"
 #include "text/textfile.h"
 
 namespace varnel::testing {
@@ -192,12 +193,12 @@ inline BatchRun runBatch(const Scenario& s, ReaderPlace place) {
             state.settings.TwoSidedReading =
                 state.settings.duplexMachine && state.settings.duplexPaper;
             if (place == ReaderPlace::InProcess) {
-                state.serial.port = std::make_unique<SimSerialPort>(reader);
+                serialConnection(state).port = std::make_unique<SimSerialPort>(reader);
             } else {
                 state.settings.connection = Connection::Com1;
                 // A loaded machine must not turn a slow answer into a silent reader; the silent
                 // reader's case keeps the real limit.
-                if (!s.silentReader) state.serial.waitLimitMs = 600000;
+                if (!s.silentReader) serialConnection(state).waitLimitMs = 600000;
             }
             try {
                 Command1_Click(state, QStringLiteral("sinav"));

@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "device/reader_library.h"
 #include "formdef/form_reader.h"
+#include "sekonic_usb/omrapi_library.h"
 #include "sim/deck_generator.h"
 #include "text/textfile.h"
 #include "ui/main_form.h"

@@ -1,0 +1,42 @@
+#include "batch/batch_phase.h"
+
+#include "batch/program_state.h"
+
+namespace varnel {
+
+namespace {
+
+void setRunningButtons(Operator& op, bool running) {
+    for (Control c : {Control::Command1, Control::Command2, Control::Command3, Control::Command13,
+                      Control::Combo1})
+        op.setEnabled(c, !running);
+    op.setEnabled(Control::Command12, running);
+}
+
+}  // namespace
+
+bool continuesBatch(const ProgramState& state) {
+    return state.stopPhase != BatchPhase::Idle;
+}
+
+QString command1Caption(const ProgramState& state) {
+    return continuesBatch(state) ? QStringLiteral("Devam") : QStringLiteral("&Oku");
+}
+
+void batchRunning(ProgramState& state) {
+    state.phase = BatchPhase::Running;
+    setRunningButtons(state.op, true);
+}
+
+void batchStopped(ProgramState& state, BatchPhase how) {
+    state.stopPhase = how;
+    if (how == BatchPhase::Stopped) state.op.setDefaultButton(Control::Command1);
+    state.op.setText(Control::Command1, command1Caption(state));
+}
+
+void batchEnded(ProgramState& state) {
+    state.phase = state.stopPhase;
+    setRunningButtons(state.op, false);
+}
+
+}  // namespace varnel

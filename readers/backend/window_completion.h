@@ -1,0 +1,25 @@
+#pragma once
+// The completion rules a reader applies to the sheet in hand while it decodes: fixed values,
+// counters and label lists of the batch's form, and the decoders' form-wide options.
+
+#include "backend/completion.h"
+#include "backend/reader_backend.h"
+
+namespace varnel {
+
+struct DecodeOptions;
+
+// The fixed value of "D" window i; the counter of "R" window i, which then advances.
+void applyFixedValue(ReaderContext& ctx, int i);
+void applyCounter(ReaderContext& ctx, int i);
+// The label mapping of window i (a Cozx holding "~"), and of every window.
+void applyLabels(ReaderContext& ctx, int i);
+void applyLabelsToAll(ReaderContext& ctx);
+
+// The symbols the label mapping writes for blanks and multiple marks.
+LabelSymbols labelSymbols(const FormDefinition& form);
+
+// The decoders' form-wide options from the batch's form and the settings.
+DecodeOptions decodeOptions(const ReaderContext& ctx);
+
+}  // namespace varnel

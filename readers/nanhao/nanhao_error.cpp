@@ -1,0 +1,64 @@
+#include "nanhao/nanhao_error.h"
+
+namespace varnel {
+namespace {
+
+struct ErrorRow {
+    const char16_t* code;
+    const char16_t* text;
+    bool trayEmpty = false;  // the input tray is empty
+};
+
+constexpr ErrorRow kNanhaoErrors[] = {
+    {u"01", u"Format hatası"},
+    {u"02", u"Veri aşımı hatası (ilk kafa)"},
+    {u"03", u"Çift kağıt hatası"},
+    {u"04", u"Biçem işaret hatası"},
+    {u"05", u"Nokta ve çizgi tespit hatası"},
+    {u"06", u"Komut parametre hatası"},
+    {u"07", u"Kağıt sıkışması veya okuma çizgisi hatası"},
+    {u"08", u"Çevrimdışı"},
+    {u"09", u"Okuma çizgisi hatası"},
+    {u"10", u"Bilinmeyen hata"},
+    {u"11", u"A ve B uymama hatası"},
+    {u"12", u"Veri aşımı hatası(ikinci kafa)"},
+    {u"13", u"Biçem işaret hatası(ikinci kafa)"},
+    {u"14", u"Bilinmeyen hata"},
+    {u"15", u"Nokta ve çizgi tespit hatası (ikinci kafa)"},
+    {u"16", u"Tepsi boş", true},
+    {u"17", u"Kağıt sıkışması veya okuma çizgisi hatası (ikinci kafa)"},
+    {u"18", u"İletişim hatası"},
+    {u"19", u"Okuma çizgisi hatası (ikinci kafa)"},
+};
+
+const QString kNoError = QStringLiteral("00");
+
+const ErrorRow* findRow(const QString& code) {
+    for (const ErrorRow& row : kNanhaoErrors)
+        if (code == QStringView(row.code)) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+QString nanhaoErrorText(const QString& code) {
+    if (code == kNoError) return {};
+    if (const ErrorRow* row = findRow(code)) return QString::fromUtf16(row->text);
+    return QStringLiteral("Tanımsız Hata");
+}
+
+ErrorAnswer Nanhao_Error_Text(QString& code, Operator& op, const ErrorHooks& hooks) {
+    const QString text = nanhaoErrorText(code);
+    const ErrorRow* row = findRow(code);
+    const bool trayEmpty = row && row->trayEmpty;
+    code = kNoError;
+    if (text.isEmpty()) return ErrorAnswer::None;
+    if (trayEmpty) reportEmptyTray(hooks);
+    const Answer answer = op.message(text + QStringLiteral("\rDevam edilecek mi?"), Buttons::YesNo,
+                                     Icon::None, QString());
+    if (answer == Answer::Yes) return ErrorAnswer::GoOn;
+    closeFilesBeforeStop(hooks);
+    return ErrorAnswer::Stop;
+}
+
+}  // namespace varnel

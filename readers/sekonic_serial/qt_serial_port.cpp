@@ -1,0 +1,157 @@
+#include "sekonic_serial/qt_serial_port.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <optional>
+
+#include "text/folder.h"
+#include "text/number.h"
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <cerrno>
+#include <ctime>
+#endif
+
+namespace varnel {
+
+QString serialDeviceName(int portNumber, const QString& programDir) {
+    const QString com = QStringLiteral("COM") + QString::number(portNumber);
+#ifdef Q_OS_WIN
+    Q_UNUSED(programDir);
+    return com;
+#else
+    const QFileInfo entry(folderEntry(programDir, com));
+    if (entry.isSymLink()) return entry.symLinkTarget();
+    if (entry.exists()) return entry.absoluteFilePath();
+    return QStringLiteral("/dev/ttyS") + QString::number(portNumber - 1);
+#endif
+}
+
+QtSerialPort::QtSerialPort(QString programDir) : programDir_(std::move(programDir)) {}
+
+void QtSerialPort::setLineSettings(const QString& settings) {
+    // "38400,n,7,2": baud rate, parity, data bits, stop bits.
+    const QStringList items = settings.split(u',');
+    if (items.size() != 4) return;
+    baud_ = textInt32(items[0]);
+    const QString parity = items[1].trimmed().toLower();
+    parity_ = parity == u"e"   ? QSerialPort::EvenParity
+              : parity == u"o" ? QSerialPort::OddParity
+                               : QSerialPort::NoParity;
+    const int bits = textInt16(items[2]);
+    dataBits_ = bits == 5   ? QSerialPort::Data5
+                : bits == 6 ? QSerialPort::Data6
+                : bits == 8 ? QSerialPort::Data8
+                            : QSerialPort::Data7;
+    stopBits_ = textInt16(items[3]) == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop;
+    if (port_.isOpen()) applyLineSettings();
+}
+
+void QtSerialPort::applyLineSettings() {
+    port_.setBaudRate(baud_);
+    port_.setDataBits(dataBits_);
+    port_.setParity(parity_);
+    port_.setStopBits(stopBits_);
+}
+
+bool QtSerialPort::open() {
+    if (port_.isOpen()) return true;
+    port_.setPortName(serialDeviceName(number_, programDir_));
+    if (!port_.open(QIODevice::ReadWrite)) return false;
+    applyLineSettings();
+    return true;
+}
+
+void QtSerialPort::close() {
+    if (port_.isOpen()) port_.close();
+}
+
+void QtSerialPort::setRtsCtsHandshake() {
+    if (port_.isOpen()) port_.setFlowControl(QSerialPort::HardwareControl);
+}
+
+void QtSerialPort::raiseRts() {
+    // Under hardware handshake the driver owns RTS; refusals are ignored like every failure
+    // of the port set-up.
+    if (port_.isOpen()) port_.setRequestToSend(true);
+}
+
+std::optional<QSerialPort::PinoutSignals> QtSerialPort::modemLines() {
+    if (!port_.isOpen()) return QSerialPort::PinoutSignals{};
+#ifdef Q_OS_UNIX
+    int lines = 0;
+    if (::ioctl(static_cast<int>(port_.handle()), TIOCMGET, &lines) == -1) {
+        if (errno == ENOTTY || errno == EINVAL || errno == ENOTSUP) return std::nullopt;
+        return QSerialPort::PinoutSignals{};
+    }
+    QSerialPort::PinoutSignals result;
+    if (lines & TIOCM_DSR) result |= QSerialPort::DataSetReadySignal;
+    if (lines & TIOCM_CTS) result |= QSerialPort::ClearToSendSignal;
+    return result;
+#else
+    port_.clearError();
+    const QSerialPort::PinoutSignals result = port_.pinoutSignals();
+    if (port_.error() == QSerialPort::UnsupportedOperationError) return std::nullopt;
+    return result;
+#endif
+}
+
+bool QtSerialPort::dsr() {
+    const auto lines = modemLines();
+    return !lines || lines->testFlag(QSerialPort::DataSetReadySignal);
+}
+
+bool QtSerialPort::cts() {
+    const auto lines = modemLines();
+    return !lines || lines->testFlag(QSerialPort::ClearToSendSignal);
+}
+
+void QtSerialPort::clearBuffers() {
+    if (port_.isOpen()) port_.clear(QSerialPort::AllDirections);
+}
+
+bool QtSerialPort::write(const QByteArray& bytes) {
+    if (!port_.isOpen()) return false;
+    if (port_.write(bytes) != bytes.size()) return false;
+    // The reader must see the command now, not at the next pass of the event loop.
+    while (port_.bytesToWrite() > 0)
+        if (!port_.waitForBytesWritten(1000)) return false;
+    return true;
+}
+
+int QtSerialPort::bytesWaiting() {
+    if (!port_.isOpen()) return 0;
+    // Pulls in what the driver holds without waiting.
+    port_.waitForReadyRead(0);
+    return static_cast<int>(port_.bytesAvailable());
+}
+
+QByteArray QtSerialPort::read(int count) {
+    if (!port_.isOpen() || count <= 0) return {};
+    bytesWaiting();
+    return port_.read(count);
+}
+
+QByteArray QtSerialPort::readAll() {
+    if (!port_.isOpen()) return {};
+    bytesWaiting();
+    return port_.readAll();
+}
+
+void QtSerialPort::waitForNewBytes(int microseconds) {
+    if (!port_.isOpen()) return;
+#ifdef Q_OS_UNIX
+    pollfd fd{static_cast<int>(port_.handle()), POLLIN, 0};
+    const timespec slice{0, static_cast<long>(microseconds) * 1000};
+    ::ppoll(&fd, 1, &slice, nullptr);
+#else
+    // The platform's wait counts in milliseconds; one is the shortest slice it has.
+    port_.waitForReadyRead(microseconds >= 1000 ? microseconds / 1000 : 1);
+#endif
+}
+
+}  // namespace varnel
