@@ -182,9 +182,14 @@ void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaA
     } else if (state.settings.secondTray && !state.ErrorFile.isOpen() &&
                !batch.ErrorFileName.isEmpty()) {
         // A reader condition answered No closed the error file; the continued batch's error
-        // sheets still belong in it.
+        // sheets still belong in it. When it cannot be opened again the operator is told and
+        // the batch goes on without it: its error sheets still go to the second tray.
         if (!state.ErrorFile.open(batch.ErrorFileName, LineWriter::Mode::Append))
-            writeFailure(state);
+            state.op.message(QStringLiteral("Hata dosyası açılamadı: ") + batch.ErrorFileName +
+                                 u'\r' +
+                                 QStringLiteral("Okuma hata dosyası olmadan sürüyor; hatalı "
+                                                "kağıtlar yine ikinci çıkış tepsisine ayrılıyor."),
+                             Buttons::Ok, Icon::Error);
     }
     runSheetCycle(state);
 }

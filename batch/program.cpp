@@ -29,7 +29,10 @@ void recoverLeftRows(ProgramState& state) {
     const std::optional<BatchInfo> info = db.batchInfo();
     // Without its data file the batch start asks what to do with them.
     if (!info || info->dataFile.trimmed().isEmpty()) return;
-    const ExportResult result = db.exportRows(exportOptions(state, *info));
+    // Where the batch wrote, whatever the extension setting says now.
+    ExportOptions options = exportOptions(state, *info);
+    options.recordedName = true;
+    const ExportResult result = db.exportRows(options);
     if (!result.ok) {
         state.op.message(QStringLiteral("Önceki okumadan kalan kağıtlar ") + result.path +
                              QStringLiteral(" dosyasına yazılamadı.") + u'\r' + result.error,
@@ -74,14 +77,18 @@ void programStart(ProgramState& state, const QString& programDir) {
 void programExit(ProgramState& state, const QString& formName) {
     state.Exiting = 1;
     const BatchState& batch = state.batch;
-    if (state.results.usable() && !batch.DataFile.trimmed().isEmpty()) {
-        const ExportResult result =
+    // The export shows the hourglass and hides the sheet display while it writes.
+    state.op.setBusyCursor(true);
+    state.op.setVisible(Control::Picture3, false);
+    ExportResult result;
+    if (state.results.usable() && !batch.DataFile.trimmed().isEmpty())
+        result =
             state.results.exportRows(exportOptions(state, {batch.DataFile, batch.AppendAnswer}));
-        if (!result.ok)
-            state.op.message(
-                QStringLiteral("Veri dosyası yazılamadı: ") + result.path + u'\r' + result.error,
-                Buttons::Ok, Icon::Error);
-    }
+    state.op.setBusyCursor(false);
+    if (!result.ok)
+        state.op.message(
+            QStringLiteral("Veri dosyası yazılamadı: ") + result.path + u'\r' + result.error,
+            Buttons::Ok, Icon::Error);
     closeOpenFiles(state);
     if (!formName.isEmpty()) appendFormName(state.ProgramDir, formName);
 }

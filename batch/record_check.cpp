@@ -2,6 +2,7 @@
 
 #include "backend/completion.h"
 #include "batch/display.h"
+#include "batch/results_db_probe.h"
 #include "text/number.h"
 
 namespace varnel {
@@ -101,9 +102,16 @@ bool outputAccepted(ProgramState& state) {
     // The row is on disk before the sheet goes to the accepted tray; a sheet whose row
     // cannot be kept is put aside instead of being counted as read.
     if (!state.results.addRecord(state.WindowText.first(form.WindowCount), sira)) {
-        state.op.message(QStringLiteral("Kağıt kaydedilemedi, ikinci çıkış tepsisine ayrıldı.") +
-                             u'\r' + state.results.lastError(),
-                         Buttons::Ok, Icon::Error);
+        // Every later sheet would fail the same way (a full disk, a lost permission): the batch
+        // stops as "&Dur" stops it, with one message, and goes on with "Devam".
+        state.batch.StopRequested = 1;
+        state.op.message(
+            QStringLiteral("Kağıt kaydedilemedi, ikinci çıkış tepsisine ayrıldı.") + u'\r' +
+                QStringLiteral("okuma.mdb: ") + problemCause(state.results.lastFailure()) + u'\r' +
+                QStringLiteral("Okuma durduruldu; kaydedilen kağıtlar yerinde. Sorunu giderip "
+                               "\"Devam\" ile sürdürünüz, ayrılan kağıdı yeniden okutunuz.") +
+                u'\r' + state.results.lastError(),
+            Buttons::Ok, Icon::Error);
         reader.putAside();
         return false;
     }

@@ -205,7 +205,7 @@ bool ResultsDb::Impl::clearExportMark() {
 
 bool ResultsDb::Impl::settleExportedRows() {
     const std::optional<ExportMark> mark = exportMark();
-    if (!mark || mark->lastRow <= 0) return true;
+    if (!mark || mark->lastRow <= 0 || !markRefusal(*mark).isEmpty()) return true;
     QSqlDatabase database = db();
     if (!database.transaction()) return false;
     const auto deleteUpTo = [&](const QString& sql) {
@@ -222,6 +222,30 @@ bool ResultsDb::Impl::settleExportedRows() {
     if (ok && setMeta(kMarkRow, QStringLiteral("0")) && database.commit()) return true;
     database.rollback();
     return false;
+}
+
+QString ResultsDb::Impl::markRefusal(const ExportMark& mark) {
+    if (mark.path != batchFilePath())
+        return QStringLiteral(
+                   "Yarım kalan bir aktarımın kaydı bu okumanın veri dosyasını değil, ") +
+               mark.path +
+               QStringLiteral(" dosyasını gösteriyor! Dosyalara dokunulmadı, kayıtlar silinmedi.");
+    if (!markFileIsWhole(mark))
+        return QStringLiteral("Yarım kalan aktarımın veri dosyası ") + mark.path +
+               QStringLiteral(
+                   " o aktarımdan bu yana kısalmış ya da silinmiş! Dosyaya "
+                   "dokunulmadı, kayıtlar silinmedi.");
+    return {};
+}
+
+QString ResultsDb::Impl::batchFilePath() {
+    const std::optional<QString> file = meta(kDataFile);
+    if (!file || file->trimmed().isEmpty()) return {};
+    return QFileInfo(*file).absoluteFilePath();
+}
+
+bool ResultsDb::Impl::setBatchFile(const QString& file) {
+    return batchFilePath() == file || setMeta(kDataFile, file);
 }
 
 bool ResultsDb::Impl::clearBatchInfo() {
@@ -335,6 +359,9 @@ bool ResultsDb::usable() const {
 DbProblem ResultsDb::problem() const {
     return d->problem;
 }
+DbProblem ResultsDb::lastFailure() const {
+    return d->failedProblem;
+}
 QString ResultsDb::lastError() const {
     return d->error;
 }
@@ -350,7 +377,8 @@ bool ResultsDb::rebuild(const FormDefinition& form) {
 
     // Rows of the last batch go with its tables, so an export it left unfinished is over too:
     // its data file keeps only the lines whose rows had left the tables.
-    if (const std::optional<ExportMark> mark = d->exportMark()) cutBackDataFile(*mark);
+    if (const std::optional<ExportMark> mark = d->exportMark())
+        if (d->markRefusal(*mark).isEmpty()) cutBackDataFile(*mark);
 
     d->forgetStatements();
     QSqlDatabase db = d->db();
@@ -442,7 +470,7 @@ bool ResultsDb::addRecord(const QStringList& texts, qint64 sira) {
     for (int i = 0; i < mainCount; ++i) main.bindValue(i, storedText(texts, i));
     main.bindValue(mainCount, number);
     bool ok = main.exec();
-    QString detail = ok ? QString() : main.lastError().text();
+    QSqlError error = ok ? QSqlError() : main.lastError();
     if (ok && d->insertOverflow) {
         QSqlQuery& overflow = *d->insertOverflow;
         const int count = static_cast<int>(d->overflowSizes.size());
@@ -450,15 +478,17 @@ bool ResultsDb::addRecord(const QStringList& texts, qint64 sira) {
             overflow.bindValue(j, storedText(texts, kMainFieldLimit + j));
         overflow.bindValue(count, number);
         ok = overflow.exec();
-        if (!ok) detail = overflow.lastError().text();
+        if (!ok) error = overflow.lastError();
     }
     if (ok && !db.commit()) {
         ok = false;
-        detail = db.lastError().text();
+        error = db.lastError();
     }
     if (!ok) {
+        // The cause is asked of the connection before the rollback replaces it.
+        d->failOn(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"), error);
         db.rollback();
-        return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"), detail);
+        return false;
     }
     return true;
 }

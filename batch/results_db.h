@@ -27,6 +27,8 @@ struct ExportOptions {
     int AppendAnswer = 0;
     bool separatorOn = false;
     QString separator;
+    // dataFile is the name a batch recorded, extension and all: used as it is.
+    bool recordedName = false;
 };
 
 struct ExportResult {
@@ -67,6 +69,8 @@ class ResultsDb {
     OpenStatus open(const QString& programDir);
     bool usable() const;
     DbProblem problem() const;
+    // The cause of the last write that failed (addRecord, the export, the rebuild's steps).
+    DbProblem lastFailure() const;
     QString lastError() const;
     QSqlDatabase database() const;
 

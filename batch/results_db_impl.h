@@ -62,12 +62,23 @@ struct ResultsDb::Impl {
     std::optional<ExportMark> exportMark();
     bool setExportMark(const ExportMark& mark);
     bool clearExportMark();
-    // Deletes the rows an export has already written (and their overflow rows).
+    // Deletes the rows an export has already written (and their overflow rows), unless the
+    // mark does not fit its file (markRefusal).
     bool settleExportedRows();
+    // Why the mark may not be acted on, for the operator; empty when it may. A mark that names
+    // another file than the batch's, or a file shorter than its safe size (cut or replaced
+    // since), says nothing sure about which lines the file holds: the file is not cut and the
+    // rows stay.
+    QString markRefusal(const ExportMark& mark);
+    // The data file the rows belong to, as a full path; empty when no batch recorded one.
+    QString batchFilePath();
+    bool setBatchFile(const QString& path);
     bool clearBatchInfo();
 };
 
 // Cuts the data file of an interrupted export back to the end of its safe lines.
 bool cutBackDataFile(const ExportMark& mark);
+// True when the mark's file still holds at least its safe size (a missing file holds 0).
+bool markFileIsWhole(const ExportMark& mark);
 
 }  // namespace varnel

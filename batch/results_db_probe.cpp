@@ -151,52 +151,64 @@ DbProblem problemOf(const QSqlDatabase& db, const QSqlError& error) {
     return problemOfCode(code, systemErrno);
 }
 
+QString problemCause(DbProblem problem) {
+    switch (problem) {
+        case DbProblem::PathTooLong:
+            return QStringLiteral("Program klasörünün yolu veritabanı için çok uzun.");
+        case DbProblem::NoPermission:
+            return QStringLiteral(
+                "Dosyayı ya da bulunduğu klasörü okuma veya yazma izni yok (disk salt okunur "
+                "olabilir).");
+        case DbProblem::DiskFull:
+            return QStringLiteral("Dosyanın bulunduğu diskte yer kalmadı.");
+        case DbProblem::Busy:
+            return QStringLiteral("Dosya başka bir program tarafından kullanılıyor.");
+        case DbProblem::NotOurs:
+            return QStringLiteral(
+                "Dosya bu programın sonuç veritabanı değil, başka bir programın dosyası.");
+        case DbProblem::Damaged:
+            return QStringLiteral("Dosya bozuk.");
+        case DbProblem::DiskError:
+        case DbProblem::None:
+            break;
+    }
+    return QStringLiteral("Disk okunamadı ya da yazılamadı.");
+}
+
 QString unusableMessage(DbProblem problem, const QString& path, const QString& detail,
                         bool untouched) {
     const QString keep = QStringLiteral(
         "Dosyada veri dosyasına yazılmamış kağıtlar olabilir: dosyayı silmeyiniz, taşımayınız.");
-    QString cause;
     QString advice;
     switch (problem) {
         case DbProblem::PathTooLong:
-            cause = QStringLiteral("Program klasörünün yolu veritabanı için çok uzun.");
             advice = QStringLiteral(
                 "Program klasörünü bütün dosyalarıyla daha kısa bir yola kopyalayıp programı "
                 "oradan başlatınız.");
             break;
         case DbProblem::NoPermission:
-            cause = QStringLiteral(
-                "Dosyayı ya da bulunduğu klasörü okuma veya yazma izni yok (disk salt okunur "
-                "olabilir).");
             advice = QStringLiteral("İzinleri düzeltip programı yeniden başlatınız. ") + keep;
             break;
         case DbProblem::DiskFull:
-            cause = QStringLiteral("Dosyanın bulunduğu diskte yer kalmadı.");
             advice = QStringLiteral("Diskte yer açıp programı yeniden başlatınız. ") + keep;
             break;
         case DbProblem::Busy:
-            cause = QStringLiteral("Dosya başka bir program tarafından kullanılıyor.");
             advice = QStringLiteral("O programı kapatıp bu programı yeniden başlatınız.");
             break;
         case DbProblem::NotOurs:
-            cause = QStringLiteral(
-                "Dosya bu programın sonuç veritabanı değil, başka bir "
-                "programın dosyası.");
             advice = QStringLiteral(
                 "Okunan kağıtlar kaydedilemez: dosyayı başka bir klasöre taşıyıp programı "
                 "yeniden başlatınız.");
             break;
         case DbProblem::Damaged:
-            cause = QStringLiteral("Dosya bozuk.");
             advice = keep + QStringLiteral(" Kurtarılması için teknik destek isteyiniz.");
             break;
         case DbProblem::DiskError:
         case DbProblem::None:
-            cause = QStringLiteral("Disk okunamadı ya da yazılamadı.");
             advice = QStringLiteral("Diski denetleyip programı yeniden başlatınız. ") + keep;
             break;
     }
-    QString text = QStringLiteral("okuma.mdb sonuç veritabanı açılamadı! ") + cause;
+    QString text = QStringLiteral("okuma.mdb sonuç veritabanı açılamadı! ") + problemCause(problem);
     if (untouched) text += QStringLiteral(" Dosyaya dokunulmadı.");
     text += u' ' + advice + u'\n' + QDir::toNativeSeparators(path);
     if (!detail.isEmpty()) text += u'\n' + detail;

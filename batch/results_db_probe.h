@@ -26,6 +26,9 @@ ProbeResult probeResultsFile(const QString& path);
 // before any later call on the connection.
 DbProblem problemOf(const QSqlDatabase& db, const QSqlError& error);
 
+// The cause in the operator's words, one sentence about "okuma.mdb".
+QString problemCause(DbProblem problem);
+
 // The operator's message for a database that cannot be used; `detail` may be empty.
 // `untouched`: nothing was written to the file (it was refused before any write).
 QString unusableMessage(DbProblem problem, const QString& path, const QString& detail,

@@ -68,7 +68,8 @@ std::optional<qint64> lastRowid(const QSqlDatabase& db) {
 
 QString dataFileName(const ExportOptions& options) {
     QString name = options.dataFile;
-    if (name.right(3) != options.DataExtension) name += u'.' + options.DataExtension;
+    if (!options.recordedName && name.right(3) != options.DataExtension)
+        name += u'.' + options.DataExtension;
     return name;
 }
 
@@ -89,6 +90,11 @@ bool cutBackDataFile(const ExportMark& mark) {
     return QFile::resize(mark.path, mark.size);
 }
 
+bool markFileIsWhole(const ExportMark& mark) {
+    const QFileInfo info(mark.path);
+    return (info.exists() ? info.size() : 0) >= mark.size;
+}
+
 ExportResult ResultsDb::exportRows(const ExportOptions& options) {
     ExportResult result;
     if (options.dataFile.trimmed().isEmpty()) return result;
@@ -105,6 +111,10 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
 
     const QString path = QFileInfo(result.path).absoluteFilePath();
     const std::optional<ExportMark> mark = d->exportMark();
+    if (mark) {
+        const QString refusal = d->markRefusal(*mark);
+        if (!refusal.isEmpty()) return failed(refusal);
+    }
     const bool resume = mark && mark->path == path;
     if (mark && !resume) {
         // An export to another file was cut short: that file keeps only its safe lines.
@@ -119,6 +129,8 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
     if (!writer.open(path, mode)) return failed(kCannotOpen);
     syncFolderOf(path);
     ExportMark safe{path, writer.position(), 0};
+    // The rows now belong to this file: a start after a crash takes the export up here.
+    if (!d->setBatchFile(path)) return failed(kNothingDeleted);
     if ((!resume || mark->size != safe.size) && !d->setExportMark(safe))
         return failed(kNothingDeleted);
 

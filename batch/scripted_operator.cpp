@@ -196,6 +196,8 @@ QString ScriptedOperator::controlName(Control control) {
             return QStringLiteral("Label12");
         case Control::Label13:
             return QStringLiteral("Label13");
+        case Control::Picture3:
+            return QStringLiteral("Picture3");
     }
     return {};
 }

@@ -69,7 +69,7 @@ class ScriptedOperator : public Operator {
     int stopTurn_ = 0;
     bool stopPressed_ = false;
     std::function<void()> pressStop_;
-    static constexpr std::size_t kControls = static_cast<std::size_t>(Control::Label13) + 1;
+    static constexpr std::size_t kControls = static_cast<std::size_t>(Control::Picture3) + 1;
     std::array<QString, kControls> texts_;
     std::array<bool, kControls> enabled_;
     std::array<bool, kControls> visible_;

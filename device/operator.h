@@ -37,6 +37,7 @@ enum class Control {
     Label2_3,   // error sheet count
     Label12,    // machine name
     Label13,    // data file name
+    Picture3,   // sheet display panel
 };
 
 struct OpenFileRequest {

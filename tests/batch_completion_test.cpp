@@ -29,6 +29,11 @@ TEST(Completion, FixedValuesAndCountersFitTheWindow) {
         {u"2.5"_qs, 3, u"2.5"_qs, u"2.5"_qs, u"3.5"_qs},
         {u"12x"_qs, 3, u"12x"_qs, u"12x"_qs, u"12x"_qs},
         {u"2147483647"_qs, 10, u"2147483647"_qs, u"2147483647"_qs, u"2147483648"_qs},
+        // "&H" and hexadecimal digits are a number too
+        {u"&H0A"_qs, 4, u"&H0A"_qs, u"&H0A"_qs, u"11"_qs},
+        {u" &hff "_qs, 6, u" &hff "_qs, u" &hff "_qs, u"256"_qs},
+        {u"&H"_qs, 2, u"&H"_qs, u"&H"_qs, u"&H"_qs},
+        {u"&H0G"_qs, 4, u"&H0G"_qs, u"&H0G"_qs, u"&H0G"_qs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(s(c.value));

@@ -40,6 +40,12 @@ QStringList windows(int count) {
     return lines;
 }
 
+// One window over `lines` reading lines, of the layout given ("Y" takes a character a line,
+// "K" is a box).
+QStringList tallWindow(int lines, const QString& layout) {
+    return {u"40=48=5=D==="_qs, QStringLiteral("1=%1=1=2=x=%2=AB=Y1=A=").arg(lines).arg(layout)};
+}
+
 struct LimitCase {
     const char* name;
     Reader reader;
@@ -93,6 +99,14 @@ TEST(BatchLimits, EachReaderRefusesOnlyWhatItCannotHold) {
         {"20 sets", Reader::Nanhao, manySets(20), 0, 0, {}},
         {"21 sets", Reader::Nanhao, manySets(21), 0, 0, u"Formda 21 farklı karakter dizisi"_qs},
         {"21 sets usb", Reader::Usb, manySets(21), 0, 0, {}},
+        // the Nanhao reply holds 2975 characters of windows
+        {"nanhao reply full", Reader::Nanhao, tallWindow(2975, u"Y"_qs), 0, 0, {}},
+        {"nanhao reply overfull", Reader::Nanhao, tallWindow(2976, u"Y"_qs), 0, 0,
+         u"Formun pencereleri Nanhao okuyucunun yanıtına sığmıyor: 2976 karakter gerekiyor, "
+         "yanıtta 2975 karakter var."_qs},
+        {"nanhao box of 32767 lines", Reader::Nanhao, tallWindow(32767, u"K"_qs), 0, 0,
+         u"32767 karakter gerekiyor"_qs},
+        {"serial box of 32767 lines", Reader::Serial, tallWindow(32767, u"K"_qs), 0, 0, {}},
         {"threshold 15", Reader::Usb, {u"40=48=15=D==="_qs}, 0, 0, {}},
         {"threshold 16",
          Reader::Usb,

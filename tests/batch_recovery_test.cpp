@@ -73,11 +73,13 @@ TEST(Recovery, LeftRowsReachTheirOwnDataFileOnce) {
         int appendAnswer;
         bool separator;
         QByteArray expected;
+        QString extension = u"dat"_qs;  // the setting at the restart
     } cases[] = {
         {"appending", 6, false, kOld + kRows},
         {"replacing", 7, false, kRows},
         {"no append question", 0, false, kRows},
         {"separated", 6, true, kOld + "1 ;x  \r\n2 ;x  \r\n3 ;x  \r\n"},
+        {"extension changed since", 6, false, kOld + kRows, u"txt"_qs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +89,7 @@ TEST(Recovery, LeftRowsReachTheirOwnDataFileOnce) {
         Settings settings;
         settings.check9 = c.separator ? 1 : 0;
         settings.separatorText = QStringLiteral(";");
+        settings.DataExtension = c.extension;
         ASSERT_TRUE(writeSettingsFile(dir.path(), settings));
         leaveRows(dir.path(), BatchInfo{data, c.appendAnswer});
 
@@ -99,6 +102,7 @@ TEST(Recovery, LeftRowsReachTheirOwnDataFileOnce) {
         const Start second = startProgram(dir.path());
         EXPECT_EQ(readAll(data), c.expected);
         EXPECT_TRUE(second.messages.isEmpty());
+        EXPECT_EQ(QDir(dir.path()).entryList({u"sonuc*"_qs}), QStringList{u"sonuc.dat"_qs});
     }
 }
 

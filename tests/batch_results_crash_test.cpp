@@ -204,3 +204,49 @@ TEST_F(InterruptedExport, NextBatchStartKeepsOnlyTheSafeLines) {
     ASSERT_TRUE(db.exportRows(options).ok);
     EXPECT_EQ(readAll(path), QByteArray("x y \r\n"));
 }
+
+// A mark that does not fit its file says nothing sure about which lines the file holds: the
+// file is not cut, the rows stay, and the operator is told why.
+TEST_F(InterruptedExport, AMarkThatDoesNotFitItsFileIsNotActedOn) {
+    struct Case {
+        const char* what;
+        bool cutFile;         // the data file cut below its safe size since
+        bool otherBatchFile;  // the batch's data file is not the mark's
+        const char16_t* refusal;
+    } cases[] = {
+        {"file cut shorter", true, false, u" o aktarımdan bu yana kısalmış ya da silinmiş!"},
+        {"not the batch's file", false, true,
+         u"Yarım kalan bir aktarımın kaydı bu okumanın veri dosyasını değil, "},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (run > 0) fill();
+        const QString path =
+            file(QStringLiteral("uyumsuz") + QString::number(++run) + QStringLiteral(".dat"));
+        const ExportOptions options{path, QStringLiteral("dat"), 7, false, {}};
+        const int status = exportInChild(options, true);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        if (c.cutFile) QFile::resize(path, 10);
+        const QString other = file(QStringLiteral("baska.dat"));
+        if (c.otherBatchFile) {
+            writeAll(other, "baska\r\n");
+            ASSERT_TRUE(db.setBatchInfo({other, 7}));
+        }
+        const QByteArray before = readAll(path);
+
+        ResultsDb restarted;
+        ASSERT_EQ(restarted.open(dir.path()), ResultsDb::OpenStatus::Opened);
+        EXPECT_EQ(restarted.recordCount(), kSheets);
+        const ExportResult r = restarted.exportRows(
+            c.otherBatchFile ? ExportOptions{other, u"dat"_qs, 7, false, {}} : options);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QString::fromUtf16(c.refusal))) << r.error.toStdString();
+        EXPECT_EQ(restarted.recordCount(), kSheets);
+        ASSERT_TRUE(restarted.rebuild(makeForm(2)));
+        EXPECT_EQ(readAll(path), before);
+        if (c.otherBatchFile) {
+            EXPECT_EQ(readAll(other), "baska\r\n");
+        }
+    }
+}

@@ -20,6 +20,18 @@ std::vector<Column> expectedColumns(int first, int last, int size) {
     return columns;
 }
 
+// The bytes of a results database of this program holding `sheets` sheets of a form.
+QByteArray databaseBytes(int windows, int sheets) {
+    QTemporaryDir source;
+    {
+        ResultsDb db;
+        EXPECT_EQ(db.open(source.path()), ResultsDb::OpenStatus::Created);
+        EXPECT_TRUE(db.rebuild(makeForm(windows)));
+        for (int n = 1; n <= sheets; ++n) EXPECT_TRUE(db.addRecord(sheetTexts(windows, n), n));
+    }
+    return readAll(source.filePath(QStringLiteral("okuma.mdb")));
+}
+
 }  // namespace
 
 TEST_F(ResultsDbTest, RebuildMakesTheTablesOfTheForm) {
@@ -245,19 +257,9 @@ TEST(ResultsDbOpen, FileNameIsFoundWhateverItsCase) {
 TEST(ResultsDbOpen, UnusableFileIsLeftUntouchedAndNothingIsStored) {
     ensureApplication();
     // A valid database whose second page is overwritten: the header still says SQLite.
-    QByteArray damaged;
-    {
-        QTemporaryDir source;
-        {
-            ResultsDb db;
-            ASSERT_EQ(db.open(source.path()), ResultsDb::OpenStatus::Created);
-            ASSERT_TRUE(db.rebuild(makeForm(20)));
-            for (int n = 1; n <= 50; ++n) ASSERT_TRUE(db.addRecord(sheetTexts(20, n), n));
-        }
-        damaged = readAll(source.filePath(QStringLiteral("okuma.mdb")));
-        ASSERT_GT(damaged.size(), 3 * 4096);
-        for (int i = 4096; i < 3 * 4096; ++i) damaged[i] = static_cast<char>(0xA5);
-    }
+    QByteArray damaged = databaseBytes(20, 50);
+    ASSERT_GT(damaged.size(), 3 * 4096);
+    for (int i = 4096; i < 3 * 4096; ++i) damaged[i] = static_cast<char>(0xA5);
     QByteArray access(2048, '\0');
     access.replace(4, 15, "Standard Jet DB");
     const struct Case {
@@ -315,17 +317,7 @@ TEST(ResultsDbOpen, TwoInstancesHaveTheirOwnConnections) {
 // hold this program's sheets is worth moving away.
 TEST(ResultsDbOpen, EachCauseIsToldApartAndMovingAwayIsAdvisedOnlyWhereSafe) {
     ensureApplication();
-    QByteArray ours;
-    {
-        QTemporaryDir source;
-        {
-            ResultsDb db;
-            ASSERT_EQ(db.open(source.path()), ResultsDb::OpenStatus::Created);
-            ASSERT_TRUE(db.rebuild(makeForm(2)));
-            ASSERT_TRUE(db.addRecord(sheetTexts(2, 1), 1));
-        }
-        ours = readAll(source.filePath(QStringLiteral("okuma.mdb")));
-    }
+    const QByteArray ours = databaseBytes(2, 1);
     QByteArray foreign;
     {
         QTemporaryDir source;

@@ -19,6 +19,7 @@
 #include "sekonic_usb/omrapi_library.h"
 #include "settings/settings_file.h"
 #include "sim/deck_generator.h"
+#include "support/faulty_vfs.h"
 #include "support/sim_folder.h"
 #include "text/cp1254.h"
 
@@ -610,33 +611,86 @@ TEST_F(UsbBatch, ANewBatchExportsTheRowsTheBatchBeforeLeft) {
 }
 
 // "Devam" after the tray-empty question answered No (which closed the error file): the
-// continued batch's error sheets still reach the error file.
+// continued batch's error sheets still reach the error file; when it cannot be opened again,
+// the operator is told and the batch goes on without it.
 TEST_F(UsbBatch, ContinuedBatchKeepsWritingTheErrorFile) {
-    settings.secondTray = true;
-    formLines = kTrayForm;
-    sheets = {{{u"101"_qs, u" B"_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}},
-              {{u"102"_qs, u"A "_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}}};
-    // the second sheet's first feed reports an empty tray
-    tweak = [](Deck& deck) {
-        SheetFault& f = deck.sheets[1].fault;
-        f.kind = FaultKind::OmrStatus;
-        f.status = 0x40110000;
-        f.phase = FaultPhase::Feed;
-        f.times = 1;
-    };
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "error file blocked" : "error file reopened");
+        settings.secondTray = true;
+        formLines = kTrayForm;
+        sheets = {{{u"101"_qs, u" B"_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}},
+                  {{u"102"_qs, u"A "_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}}};
+        // the second sheet's first feed reports an empty tray
+        tweak = [](Deck& deck) {
+            SheetFault& f = deck.sheets[1].fault;
+            f.kind = FaultKind::OmrStatus;
+            f.status = 0x40110000;
+            f.phase = FaultPhase::Feed;
+            f.times = 1;
+        };
+        const GeneratedDeck generated = prepare();
+        ScriptedOperator op;
+        ProgramState state(op);
+        programStart(state, folder->path());
+        op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
+        Command1_Click(state, u"sinav"_qs);
+        ASSERT_EQ(command1Caption(state), u"Devam"_qs);
+        EXPECT_FALSE(state.ErrorFile.isOpen());
+        const QString hat = folder->filePath(u"cevap.hat"_qs);
+        if (blocked) {
+            ASSERT_TRUE(QFile::remove(hat));
+            ASSERT_TRUE(QDir().mkdir(hat));
+        }
+        ASSERT_NO_THROW(Command1_Click(state, u"sinav"_qs));
+        programExit(state, u"sinav"_qs);
+        QStringList lines;
+        for (const QStringList& t : generated.windowTexts)
+            lines.append(t[0] + t[1] + t[3] + t[4] + t[5]);
+        const QString told =
+            u"message OK Hata dosyası açılamadı: "_qs + hat +
+            u"\\rOkuma hata dosyası olmadan sürüyor; hatalı kağıtlar yine ikinci çıkış tepsisine "
+            "ayrılıyor."_qs;
+        EXPECT_EQ(op.transcript().contains(told), blocked)
+            << op.transcript().join(u'\n').toStdString();
+        if (!blocked) {
+            EXPECT_EQ(bytes(u"cevap.hat"_qs), crlf(lines));
+        }
+        EXPECT_EQ(state.batch.ErrorSheetCount, 2);
+        EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet 2"_qs).size(), 2);
+    }
+}
+
+// The disk of okuma.mdb fills up during the batch: the sheet that could not be stored goes to
+// the second tray and the batch stops with one message, as "&Dur" stops it; with room made,
+// "Devam" goes on and no sheet is lost.
+TEST_F(UsbBatch, AFailedStoreStopsTheBatchWithOneMessage) {
+    formLines = kExam;
+    for (int s = 1; s <= 4; ++s) sheets.push_back(exam(QStringLiteral("10%1").arg(s), u"ABCDE"_qs));
     const GeneratedDeck generated = prepare();
+    varnel::testing::FaultyVfs::Scope faults;
     ScriptedOperator op;
     ProgramState state(op);
     programStart(state, folder->path());
     op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
+    state.events.sheetDone = [&](SheetResult result) {
+        if (result == SheetResult::Accepted && state.batch.SheetCount == 1) faults->writeBudget = 0;
+    };
     Command1_Click(state, u"sinav"_qs);
-    ASSERT_EQ(command1Caption(state), u"Devam"_qs);
-    EXPECT_FALSE(state.ErrorFile.isOpen());
+    const QStringList told = starting(op.transcript(), u"message "_qs);
+    ASSERT_EQ(told.size(), 1) << op.transcript().join(u'\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith(
+        u"message OK Kağıt kaydedilemedi, ikinci çıkış tepsisine ayrıldı.\\rokuma.mdb: Dosyanın "
+        "bulunduğu diskte yer kalmadı.\\rOkuma durduruldu; kaydedilen kağıtlar yerinde. Sorunu "
+        "giderip \"Devam\" ile sürdürünüz, ayrılan kağıdı yeniden okutunuz."_qs))
+        << told[0].toStdString();
+    EXPECT_EQ(command1Caption(state), u"Devam"_qs);
+    EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet"_qs),
+              (QStringList{eject(1, 1), eject(2, 2)}));
+
+    faults->clear();
     Command1_Click(state, u"sinav"_qs);
     programExit(state, u"sinav"_qs);
-    QStringList lines;
-    for (const QStringList& t : generated.windowTexts)
-        lines.append(t[0] + t[1] + t[3] + t[4] + t[5]);
-    EXPECT_EQ(bytes(u"cevap.hat"_qs), crlf(lines));
-    EXPECT_EQ(state.batch.ErrorSheetCount, 2);
+    EXPECT_EQ(bytes(u"cevap.dat"_qs),
+              crlf({generated.dataLines[0], generated.dataLines[2], generated.dataLines[3]}));
+    EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet 1"_qs).size(), 3);
 }

@@ -21,9 +21,10 @@ QString counterText(const QString& CounterValue, int OutWidth) {
 }
 
 namespace {
+// A decimal number, or "&H" and hexadecimal digits, with nothing else but blanks around.
 bool isNumber(const QString& text) {
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[+-]?\\s*(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    static const QRegularExpression number(QStringLiteral(
+        "^\\s*([+-]?\\s*(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?|&[hH][0-9A-Fa-f]+)\\s*$"));
     return number.match(text).hasMatch();
 }
 }  // namespace

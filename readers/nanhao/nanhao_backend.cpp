@@ -26,6 +26,13 @@ const QByteArray kLoadScript = QByteArrayLiteral("S Gecici.txt/");
 const QByteArray kReady = QByteArrayLiteral("R/");
 const QByteArray kFetchSheet = QByteArrayLiteral("r A 0001 2976");
 
+// The characters window w takes of the reply: one a reading line for a box window, else its
+// field size.
+int replyWidth(const WindowDef& w) {
+    const bool box = w.Layout == u"YK" || w.Layout == u"K";
+    return std::max(0, box ? w.x2 - w.x1 + 1 : static_cast<int>(textInt16(w.FieldSize)));
+}
+
 QString trimBlanks(const QString& text) {
     qsizetype first = 0, last = text.size();
     while (first < last && text[first] == u' ') ++first;
@@ -91,6 +98,17 @@ bool NanhaoBackend::open() {
 }
 
 QStringList NanhaoBackend::formLimits(const FormDefinition& form) const {
+    // Every window is cut from the one reply (without its first character). A form reaching
+    // beyond it is refused before its script is built: a box window makes a script line for
+    // each of its reading lines, thousands for a window over thousands of lines.
+    qint64 width = 0;
+    for (int i = 1; i <= form.WindowCount && i <= static_cast<int>(form.windows.size()); ++i)
+        width += replyWidth(form.window(i));
+    if (width > kReplyLength - 1)
+        return {QStringLiteral("Formun pencereleri Nanhao okuyucunun yanıtına sığmıyor: %1 "
+                               "karakter gerekiyor, yanıtta %2 karakter var.")
+                    .arg(width)
+                    .arg(kReplyLength - 1)};
     // The reader is given the windows as a script, which has room for 20 sets.
     FormDefinition copy = form;  // the script writer rewrites box windows
     const NanhaoScript script = buildNanhaoScript(copy);
@@ -150,7 +168,7 @@ void NanhaoBackend::cutReply(const QString& reply) {
     for (int i = 1; i <= form.WindowCount && i <= static_cast<int>(form.windows.size()); ++i) {
         const WindowDef& w = form.window(i);
         const bool box = w.Layout == u"YK";
-        const int n = std::max(0, box ? w.x2 - w.x1 + 1 : static_cast<int>(textInt16(w.FieldSize)));
+        const int n = replyWidth(w);
         QString text = data.mid(p, n);
         p += n;
         text.replace(u'.', u' ');

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -35,6 +36,7 @@ class FakeOperator : public Operator {
     std::optional<Control> defaultButton;
     std::vector<std::pair<int, Rgb>> painted;
     std::vector<QString> displays;
+    std::function<void(bool busy)> onBusyCursor;
     int yields = 0;
     qint64 clockMs = 0;
     qint64 msPerYield = 10;  // the clock moves on with every pass of the event loop
@@ -74,7 +76,9 @@ class FakeOperator : public Operator {
     void setEnabled(Control c, bool on) override { enabled[c] = on; }
     void setVisible(Control c, bool on) override { visible[c] = on; }
     void setDefaultButton(Control c) override { defaultButton = c; }
-    void setBusyCursor(bool) override {}
+    void setBusyCursor(bool busy) override {
+        if (onBusyCursor) onBusyCursor(busy);
+    }
     void yield() override {
         ++yields;
         clockMs += msPerYield;

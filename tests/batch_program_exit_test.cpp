@@ -1,0 +1,60 @@
+// The exit's export as the operator sees it: the hourglass and no sheet display while the
+// data file is written, the normal pointer again before any message.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "batch/program.h"
+#include "batch/program_state.h"
+#include "tests/batch_results_fixture.h"
+#include "tests/support/fake_operator.h"
+
+using namespace varnel;
+using namespace varnel::testing;
+
+TEST(ProgramExit, ExportRunsUnderTheHourglassWithTheSheetDisplayHidden) {
+    ensureApplication();
+    const struct Case {
+        const char* what;
+        const char16_t* dataFile;  // below the program folder
+        QByteArray written;
+        std::size_t messages;
+    } cases[] = {
+        {"rows written", u"/sonuc.dat", "1 \r\n2 \r\n", 0},
+        {"a folder that is gone", u"/yok/sonuc.dat", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        FakeOperator op;
+        ProgramState state(op);
+        state.ProgramDir = dir.path();
+        ASSERT_NE(state.results.open(dir.path()), ResultsDb::OpenStatus::Unusable);
+        ASSERT_TRUE(state.results.rebuild(makeForm(1)));
+        for (int n = 1; n <= 2; ++n) ASSERT_TRUE(state.results.addRecord({QString::number(n)}, n));
+        state.batch.DataFile = dir.path() + QString::fromUtf16(c.dataFile);
+        op.visible[Control::Picture3] = true;
+
+        struct Seen {
+            bool busy;
+            QByteArray data;
+            bool display;
+            std::size_t messages;
+        };
+        std::vector<Seen> seen;
+        op.onBusyCursor = [&](bool busy) {
+            seen.push_back({busy, readAll(state.batch.DataFile), op.visible[Control::Picture3],
+                            op.messages.size()});
+        };
+        programExit(state, QString());
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_TRUE(seen[0].busy);
+        EXPECT_EQ(seen[0].data, QByteArray());
+        EXPECT_FALSE(seen[1].busy);
+        EXPECT_EQ(seen[1].data, c.written);
+        EXPECT_FALSE(seen[1].display);
+        EXPECT_EQ(seen[1].messages, 0u);
+        EXPECT_EQ(op.messages.size(), c.messages);
+    }
+}
