@@ -110,10 +110,16 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
     if (!d->settleExportedRows()) return failed(kNothingDeleted);
 
     const QString path = QFileInfo(result.path).absoluteFilePath();
-    const std::optional<ExportMark> mark = d->exportMark();
+    std::optional<ExportMark> mark = d->exportMark();
     if (mark) {
         const QString refusal = d->markRefusal(*mark);
-        if (!refusal.isEmpty()) return failed(refusal);
+        if (!refusal.isEmpty()) {
+            if (!options.elsewhere) return failed(refusal);
+            // The operator chose another file: every row goes there, the mark's file is left
+            // as it is.
+            if (!d->clearExportMark()) return failed(kNothingDeleted);
+            mark.reset();
+        }
     }
     const bool resume = mark && mark->path == path;
     if (mark && !resume) {

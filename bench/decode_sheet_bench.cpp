@@ -1,80 +1,117 @@
-// Decoding one full side of a 48 x 155 sheet: an identity number, a name of 20 letters and
-// 100 answer rows of five choices.
+// Decoding one side of a real exam sheet (48 positions x 155 lines): an identity number of
+// 11 digits, a name of 20 letters and 100 answers of five choices, each answer its own
+// window, as the forms of a school exam have them: 102 windows. The marks are laid from
+// known texts; the decoded texts are checked against them once, before the timed loop.
 
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <QStringList>
 #include <random>
 #include <vector>
 
 #include "decode/decoders.h"
 #include "decode/marks.h"
+#include "formdef/form.h"
 
 using namespace varnel;
 
 namespace {
 
 struct Window {
-    char tip;
+    char tip;  // 'H': a character per position, 'T': a character per line
     int x1, x2, y1, y2;
     QString Cozx;
+    QString expected;
 };
 
-// Identity number: 11 positions of ten digits down the lines. Name: 20 positions of the
-// 29 letters. Answers: four blocks of 25 lines, five choices each.
-std::vector<Window> form() {
-    std::vector<Window> windows = {
-        {'H', 1, 10, 1, 11, QStringLiteral("0123456789")},
-        {'H', 12, 40, 1, 20, QStringLiteral(" ")},
-    };
-    for (int block = 0; block < 4; ++block)
-        windows.push_back({'T', 45, 69, 1 + block * 6, 5 + block * 6, QStringLiteral("ABCDE")});
+constexpr int kThreshold = 7;
+
+// Pencil marks of 11 to 14 on paper of 0 to 2; a row marked twice at the same level reads as
+// a multiple mark.
+class Sheet {
+  public:
+    Sheet() {
+        for (int p = 0; p < UsbMarks::kPositions; ++p)
+            for (int l = 0; l < UsbMarks::kLines; ++l) marks.set(p, l, paper_(rng_));
+    }
+    void mark(int position, int line, int level = 0) {
+        marks.set(position - 1, line - 1, level ? level : pencil_(rng_));
+    }
+    int pencil() { return pencil_(rng_); }
+    UsbMarks marks;
+
+  private:
+    std::mt19937 rng_{42};
+    std::uniform_int_distribution<int> paper_{0, 2}, pencil_{11, 14};
+};
+
+// Identity on lines 1-10 (a digit a line), name on lines 12-40 (a letter a line), answers in
+// four blocks of 25 lines from line 45, five positions each.
+std::vector<Window> fillIn(Sheet& sheet) {
+    std::vector<Window> windows;
+    const QString id = QStringLiteral("30571248016");
+    Window identity{'H', 1, 10, 1, 11, QStringLiteral("0123456789"), id};
+    for (int p = 0; p < id.size(); ++p) sheet.mark(1 + p, 1 + id[p].unicode() - u'0');
+    windows.push_back(identity);
+
+    const QString name = QStringLiteral("AYŞE GÜLÇİN ÖZTÜRK").leftJustified(20, u' ');
+    Window person{'H', 12, 40, 1, 20, QStringLiteral(" "), name};
+    for (int p = 0; p < name.size(); ++p) {
+        const qsizetype letter = letterList().indexOf(name[p]);
+        if (letter >= 0) sheet.mark(1 + p, 12 + static_cast<int>(letter));
+    }
+    windows.push_back(person);
+
+    const QString choices = QStringLiteral("ABCDE");
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> choice(0, 4);
+    for (int q = 0; q < 100; ++q) {
+        const int line = 45 + q % 25, first = 1 + (q / 25) * 6;
+        Window answer{'T', line, line, first, first + 4, choices, {}};
+        if (q % 20 == 7) {
+            answer.expected = QStringLiteral(" ");  // left empty
+        } else if (q % 30 == 11) {
+            const int level = sheet.pencil(), c = choice(rng);
+            sheet.mark(first + c, line, level);
+            sheet.mark(first + (c + 2) % 5, line, level);
+            answer.expected = QStringLiteral("*");
+        } else {
+            const int c = choice(rng);
+            sheet.mark(first + c, line);
+            answer.expected = choices.mid(c, 1);
+        }
+        windows.push_back(answer);
+    }
     return windows;
 }
 
-// One filled-in sheet: pencil marks at 11 to 14 on paper of 0 to 2, one row in twenty left
-// empty, one in thirty marked twice.
-UsbMarks sheet(const std::vector<Window>& windows) {
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int> paper(0, 2), pencil(11, 14);
-    UsbMarks m;
-    for (int p = 0; p < UsbMarks::kPositions; ++p)
-        for (int l = 0; l < UsbMarks::kLines; ++l) m.set(p, l, paper(rng));
-    for (const Window& w : windows) {
-        const bool perLine = w.tip == 'T';
-        const int rows = perLine ? w.x2 - w.x1 + 1 : w.y2 - w.y1 + 1;
-        const int cells = perLine ? w.y2 - w.y1 + 1 : w.x2 - w.x1 + 1;
-        std::uniform_int_distribution<int> cell(0, cells - 1);
-        for (int r = 0; r < rows; ++r) {
-            const int marks = r % 20 == 7 ? 0 : r % 30 == 11 ? 2 : 1;
-            for (int k = 0; k < marks; ++k) {
-                const int c = cell(rng);
-                if (perLine)
-                    m.set(w.y1 - 1 + c, w.x1 - 1 + r, pencil(rng));
-                else
-                    m.set(w.y1 - 1 + r, w.x1 - 1 + c, pencil(rng));
-            }
-        }
-    }
-    return m;
+QString decode(const UsbMarks& m, const Window& w) {
+    static const DecodeOptions o;
+    static const QString YonuX = QStringLiteral("1");
+    return w.tip == 'T' ? USB_Ts_Coz(m, o, w.x1, w.x2, w.y1, w.y2, kThreshold, w.Cozx, YonuX, 1)
+                        : USB_Hr_Coz(m, o, w.x1, w.x2, w.y1, w.y2, kThreshold, w.Cozx, YonuX, 1);
 }
 
 void DecodeSheetSide(benchmark::State& state) {
-    const std::vector<Window> windows = form();
-    const UsbMarks m = sheet(windows);
-    const DecodeOptions o;
-    const QString YonuX = QStringLiteral("1");
-    const int t = 7;
-    for (auto _ : state) {
-        for (const Window& w : windows) {
-            QString text = w.tip == 'T'
-                               ? USB_Ts_Coz(m, o, w.x1, w.x2, w.y1, w.y2, t, w.Cozx, YonuX, 1)
-                               : USB_Hr_Coz(m, o, w.x1, w.x2, w.y1, w.y2, t, w.Cozx, YonuX, 1);
-            benchmark::DoNotOptimize(text);
+    Sheet sheet;
+    const std::vector<Window> windows = fillIn(sheet);
+    for (const Window& w : windows) {
+        if (decode(sheet.marks, w) != w.expected) {
+            state.SkipWithError(qPrintable(QStringLiteral("window %1,%2 reads \"%3\", not \"%4\"")
+                                               .arg(w.x1)
+                                               .arg(w.y1)
+                                               .arg(decode(sheet.marks, w), w.expected)));
+            return;
         }
     }
-    state.counters["goal_us"] = 20;
-    state.SetLabel("goal: below 20 us per sheet side");
+    for (auto _ : state)
+        for (const Window& w : windows) {
+            QString text = decode(sheet.marks, w);
+            benchmark::DoNotOptimize(text);
+        }
+    state.counters["windows"] = static_cast<double>(windows.size());
+    state.SetLabel("goal: below 10 us per sheet side");
 }
 BENCHMARK(DecodeSheetSide)->Unit(benchmark::kMicrosecond);
 

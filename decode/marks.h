@@ -18,6 +18,10 @@ class MarkMatrix {
         if (position < 0 || position >= Positions || line < 0 || line >= Lines) return 0;
         return cells_[static_cast<std::size_t>(line * Positions + position)];
     }
+    // Level of a cell known to lie inside the table.
+    int at(int position, int line) const {
+        return cells_[static_cast<std::size_t>(line * Positions + position)];
+    }
     // Writes a cell; a cell outside the table is ignored.
     void set(int position, int line, int value) {
         if (position < 0 || position >= Positions || line < 0 || line >= Lines) return;

@@ -1,8 +1,10 @@
 // The decoders of the two mark tables. The USB and SR-410 twins run the same code; what
 // tells them apart is their line in the decoder table below.
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "decode/charset.h"
@@ -72,6 +74,56 @@ struct Window {
           step(std::max<long long>(1, coordinate(Araligi))) {}
 };
 
+// A window's text while it is built: on the stack for the sizes real windows have, made a
+// QString once at the end.
+class TextBuffer {
+  public:
+    qsizetype size() const { return chars_.size(); }
+    bool isEmpty() const { return chars_.isEmpty(); }
+    TextBuffer& operator+=(QStringView s) {
+        chars_.append(s.data(), s.size());
+        return *this;
+    }
+    TextBuffer& operator+=(QChar c) {
+        chars_.append(c);
+        return *this;
+    }
+    void resize(qsizetype n, QChar fill) {
+        if (n > size()) appendRepeated(QStringView(&fill, 1), n - size());
+    }
+    // `pattern` `times` times over; the copies double, so a long run costs a few copies.
+    void appendRepeated(QStringView pattern, qsizetype times) {
+        const qsizetype n = pattern.size() * times;
+        if (n <= 0) return;
+        const qsizetype at = size();
+        if (at + n > chars_.capacity()) chars_.reserve(std::max(at + n, 2 * chars_.capacity()));
+        chars_.resize(at + n);
+        QChar* out = chars_.data() + at;
+        std::memcpy(out, pattern.data(), sizeof(QChar) * static_cast<std::size_t>(pattern.size()));
+        for (qsizetype done = pattern.size(); done < n;) {
+            const qsizetype copy = std::min(done, n - done);
+            std::memcpy(out + done, out, sizeof(QChar) * static_cast<std::size_t>(copy));
+            done += copy;
+        }
+    }
+    // `row` once for each of `rows` rows, as long as the text is below the cap when a row
+    // begins.
+    void appendRows(QStringView row, long long rows) {
+        if (row.isEmpty() || rows <= 0 || size() >= kMaxWindowText) return;
+        const long long untilCap = (kMaxWindowText - size() + row.size() - 1) / row.size();
+        appendRepeated(row, static_cast<qsizetype>(std::min(rows, untilCap)));
+    }
+    QStringView view() const { return QStringView(chars_.constData(), chars_.size()); }
+    void truncate(qsizetype n) {
+        if (n < chars_.size()) chars_.resize(n);
+    }
+    void reverse() { std::reverse(chars_.begin(), chars_.end()); }
+    QString toString() const { return QString(chars_.constData(), chars_.size()); }
+
+  private:
+    QVarLengthArray<QChar, 256> chars_;
+};
+
 // The darkness rules of one decoder for one call.
 struct Levels {
     int t;
@@ -81,12 +133,13 @@ struct Levels {
 };
 
 // Single-mark rule: the darkest mark wins, a tie at the darkest level is a multiple mark.
+// The winner is kept as its index in the set and looked up once, at the end of the row.
 class SingleMark {
   public:
     SingleMark(const Levels& levels, Limit order) : levels_(levels), order_(order) {
         best_ = levels.t;
     }
-    void take(int v, QStringView c) {
+    void take(int v, long long index) {
         if (order_ == BeforeThreshold) {
             v = levels_.limited(v);
             if (v <= levels_.t) return;
@@ -97,18 +150,18 @@ class SingleMark {
         if (v > best_) {
             best_ = v;
             kind_ = Kind::Char;
-            char_ = c;
+            index_ = index;
         } else if (v == best_) {
             kind_ = Kind::Multi;
         }
     }
     // n cells of one level: after two of them the state no longer changes.
     template <typename Index>
-    void takeRun(long long k, long long n, int v, const QString& set, Index index) {
-        take(v, setChar(set, index(k)));
-        if (n > 1) take(v, setChar(set, index(k + 1)));
+    void takeRun(long long k, long long n, int v, Index index) {
+        take(v, index(k));
+        if (n > 1) take(v, index(k + 1));
     }
-    void appendTo(QString& text, const DecodeOptions& o) const {
+    void appendTo(TextBuffer& text, const DecodeOptions& o, const QString& set) const {
         switch (kind_) {
             case Kind::Blank:
                 text += o.BlankSymbol;
@@ -117,7 +170,7 @@ class SingleMark {
                 text += o.MultiMarkSymbol;
                 break;
             case Kind::Char:
-                text += char_;
+                text += setChar(set, index_);
                 break;
         }
     }
@@ -128,7 +181,7 @@ class SingleMark {
     Limit order_;
     int best_;
     Kind kind_ = Kind::Blank;
-    QStringView char_;
+    long long index_ = 0;
 };
 
 // Multiple-mark rule: every bubble gives its character when marked, else a blank.
@@ -136,7 +189,7 @@ struct MultiMark {
     const Levels& levels;
     Limit order;
     const QString& set;
-    QString& text;
+    TextBuffer& text;
 
     bool marked(int v) const {
         if (v <= levels.t) return false;
@@ -167,63 +220,108 @@ struct MultiMark {
     }
 };
 
+// Rows outside the table read 0 in every cell: a stretch of them gives one row's text over
+// and over, so it is read once.
+bool outsideTable(long long row, long long tableRows) {
+    return row < 1 || row > tableRows;
+}
+// The last row of the stretch outside the table that begins at `row`.
+long long outsideStretchEnd(long long row, long long last) {
+    return row < 1 ? std::min(last, 0LL) : last;
+}
+
 template <typename Matrix>
-void singleMarkRows(QString& text, const Matrix& m, const TableDecoder& d, const Window& w,
+void singleMarkRows(TextBuffer& text, const Matrix& m, const TableDecoder& d, const Window& w,
                     const Levels& levels, const QString& set, const DecodeOptions& o) {
     const bool perLine = d.shape == PerLine;
+    const Along along = perLine ? Along::Positions : Along::Lines;
+    const long long tableRows = perLine ? Matrix::kLines : Matrix::kPositions;
     const long long first = perLine ? w.x1 : w.y1;
     const long long last = perLine ? w.x2 : w.y2;
     const Run cells = perLine ? runTo(w.y1, w.y2, w.step) : runTo(w.x1, w.x2, w.step);
     const auto index = [](long long k) { return k + 1; };
-    for (long long row = first; row <= last && text.size() < kMaxWindowText; ++row) {
+    const auto readRow = [&](TextBuffer& out, long long row) {
         SingleMark rule(levels, d.limit);
         walk(
-            m, perLine ? Along::Positions : Along::Lines, row, cells,
-            [&](long long k, int v) { rule.take(v, setChar(set, k + 1)); },
-            [&](long long k, long long n) { rule.takeRun(k, n, 0, set, index); });
-        rule.appendTo(text, o);
+            m, along, row, cells, [&](long long k, int v) { rule.take(v, k + 1); },
+            [&](long long k, long long n) { rule.takeRun(k, n, 0, index); });
+        rule.appendTo(out, o, set);
+    };
+    for (long long row = first; row <= last && text.size() < kMaxWindowText;) {
+        if (outsideTable(row, tableRows)) {
+            const long long end = outsideStretchEnd(row, last);
+            TextBuffer one;
+            readRow(one, row);
+            text.appendRows(one.view(), end - row + 1);
+            row = end + 1;
+            continue;
+        }
+        readRow(text, row++);
     }
 }
 
 template <typename Matrix>
-void multiMarkRows(QString& text, const Matrix& m, const TableDecoder& d, const Window& w,
+void multiMarkRows(TextBuffer& text, const Matrix& m, const TableDecoder& d, const Window& w,
                    const Levels& levels, const QString& set, const DecodeOptions& o) {
-    MultiMark rule{levels, d.limit, set, text};
     const bool perLine = d.shape == EveryOfLine;
+    const Along along = perLine ? Along::Positions : Along::Lines;
+    const long long tableRows = perLine ? Matrix::kLines : Matrix::kPositions;
     const long long first = perLine ? w.x1 : w.y1;
     const long long last = perLine ? w.x2 : w.y2;
     // A C window one position wide numbers its bubbles by line instead.
     const bool byLine = perLine && w.y1 == w.y2;
     const Run cells = perLine ? runTo(w.y1, w.y2, w.step) : runTo(w.x1, w.x2, 1);
-    for (long long row = first; row <= last && text.size() < kMaxWindowText; ++row) {
-        if (d.rowsStartWithBlank) text += o.BlankSymbol;
-        const auto index = [&](long long k) {
-            return byLine ? roundHalfEven(row - w.x1 + w.step, w.step) : k + 1;
-        };
+    const auto lineIndex = [&](long long row) {
+        return roundHalfEven(row - w.x1 + w.step, w.step);
+    };
+    const auto readRow = [&](TextBuffer& out, long long row) {
+        MultiMark rule{levels, d.limit, set, out};
+        if (d.rowsStartWithBlank) out += o.BlankSymbol;
+        const auto index = [&](long long k) { return byLine ? lineIndex(row) : k + 1; };
         walk(
-            m, perLine ? Along::Positions : Along::Lines, row, cells,
-            [&](long long k, int v) { rule.take(v, index(k)); },
+            m, along, row, cells, [&](long long k, int v) { rule.take(v, index(k)); },
             [&](long long k, long long n) { rule.takeRun(k, n, index); });
+    };
+    // Outside the table a row's text depends on the row only where a white cell counts as
+    // marked and the bubbles are numbered by line; it gives nothing more than its blank
+    // once the number passes the set.
+    const bool rowsDiffer = byLine && MultiMark{levels, d.limit, set, text}.marked(0);
+    for (long long row = first; row <= last && text.size() < kMaxWindowText;) {
+        if (outsideTable(row, tableRows) && (!rowsDiffer || lineIndex(row) > set.size())) {
+            const long long end = outsideStretchEnd(row, last);
+            TextBuffer one;
+            readRow(one, row);
+            text.appendRows(one.view(), end - row + 1);
+            row = end + 1;
+            continue;
+        }
+        readRow(text, row++);
     }
 }
 
 template <typename Matrix>
-void boxRow(QString& text, const Matrix& m, const TableDecoder& d, const Window& w,
+void boxRow(TextBuffer& text, const Matrix& m, const TableDecoder& d, const Window& w,
             const Levels& levels, const QString& set, const DecodeOptions& o) {
     SingleMark rule(levels, d.limit);
     const Run cells = runTo(w.y1, w.y2, w.step);
     const long long width = w.y2 - w.y1 + 1;
     for (long long x = w.x1; x <= w.x2; ++x) {
+        // Every white cell outside the table has the same level: after two of them the rule
+        // no longer changes, so two lines of a stretch outside it are enough.
+        if (outsideTable(x, Matrix::kLines) && x > w.x1 + 1 &&
+            outsideTable(x - 2, Matrix::kLines) && (x - 2 < 1) == (x < 1)) {
+            x = outsideStretchEnd(x, w.x2);
+            continue;
+        }
         // Cell number width * (x - x1) / step + (y - y1) + 1, rounded half to even.
         const auto index = [&](long long k) {
             return roundHalfEven(width * (x - w.x1) + (k * w.step + 1) * w.step, w.step);
         };
         walk(
-            m, Along::Positions, x, cells,
-            [&](long long k, int v) { rule.take(v, setChar(set, index(k))); },
-            [&](long long k, long long n) { rule.takeRun(k, n, 0, set, index); });
+            m, Along::Positions, x, cells, [&](long long k, int v) { rule.take(v, index(k)); },
+            [&](long long k, long long n) { rule.takeRun(k, n, 0, index); });
     }
-    rule.appendTo(text, o);
+    rule.appendTo(text, o, set);
 }
 
 template <typename Matrix>
@@ -234,7 +332,7 @@ QString decodeTable(const TableDecoder& d, const Matrix& m, const DecodeOptions&
     const QString set = prepareSet(Cozx, d.blankSet, reverseSet);
     const Levels levels{t, o.UpperLimitOn == 1, o.UpperLimit};
 
-    QString text;
+    TextBuffer text;
     switch (d.shape) {
         case PerLine:
         case PerPosition:
@@ -249,7 +347,7 @@ QString decodeTable(const TableDecoder& d, const Matrix& m, const DecodeOptions&
             break;
     }
     text.truncate(kMaxWindowText);
-    if (reverses(d.text, o, YonuX)) std::reverse(text.begin(), text.end());
+    if (reverses(d.text, o, YonuX)) text.reverse();
 
     if (d.shape == EveryOfLine || d.shape == EveryOfPosition) {
         // The fill width is the difference of the coordinates, not their count.
@@ -257,8 +355,8 @@ QString decodeTable(const TableDecoder& d, const Matrix& m, const DecodeOptions&
             std::min<long long>(w.y1 == w.y2 ? w.x2 - w.x1 : w.y2 - w.y1, kMaxWindowText);
         if (text.size() < width) text.resize(static_cast<qsizetype>(width), u' ');
     }
-    if (d.emptyTextIsBlank && text.isEmpty()) text = QStringLiteral(" ");
-    return text;
+    if (d.emptyTextIsBlank && text.isEmpty()) return QStringLiteral(" ");
+    return text.toString();
 }
 
 }  // namespace

@@ -51,9 +51,13 @@ void walk(const Matrix& m, Along along, long long fixed, const Run& run, Cell&& 
     }
     if (lo > 0) outside(0LL, lo);
     const int f = static_cast<int>(fixed - 1);
-    for (long long k = lo; k <= hi; ++k) {
-        const int c = static_cast<int>(run.start + k * run.step - 1);
-        cell(k, positions ? m.level(c, f) : m.level(f, c));
+    // lo..hi lie inside the table.
+    if (positions) {
+        for (long long k = lo; k <= hi; ++k)
+            cell(k, m.at(static_cast<int>(run.start + k * run.step - 1), f));
+    } else {
+        for (long long k = lo; k <= hi; ++k)
+            cell(k, m.at(f, static_cast<int>(run.start + k * run.step - 1)));
     }
     if (hi < run.count - 1) outside(hi + 1, run.count - 1 - hi);
 }

@@ -3,11 +3,13 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "batch/batch_limits.h"
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
 #include "formdef/form_reader.h"
+#include "formdef/form_warnings.h"
 #include "nanhao/nanhao_backend.h"
 #include "nanhao/nanhao_script.h"
 #include "text/cp1254.h"
@@ -30,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (form.windows.empty() ||
         !batchLimitProblems(form, state.settings, chosenReader(state)).isEmpty())
         return 0;
+    // A window longer than a sheet makes one script line for every line it spans, thousands
+    // for a broken form. Cutting the reply, such a box only takes more than the reply holds,
+    // which many windows of a sheet's length do as well: the forms are kept to that here.
+    for (const WindowDef& w : form.windows)
+        if (std::abs(static_cast<long long>(w.x2) - w.x1) > kSheetReadingLines) return 0;
     if (!buildNanhaoScript(form).ok()) return 0;
     state.batch.form = std::move(form);
     state.WindowText.reserveWindows(state.batch.form.WindowCount);

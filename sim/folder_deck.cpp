@@ -7,22 +7,20 @@
 
 namespace varnel::sim {
 
-Deck folderDeck(const QString& folder, const char* who,
-                const std::function<void(const QString&)>& note) {
+DeckFeed folderDeck(const QString& folder, const char* who,
+                    const std::function<void(const QString&)>& note) {
     const QString name = QString::fromUtf16(kDeckFileName);
     if (!folderHasFile(folder, name)) {
         Deck deck = demoDeck();
         note(QStringLiteral("deck generated, %1 sheets").arg(deck.sheets.size()));
-        return deck;
+        return DeckFeed(std::move(deck));
     }
-    DeckParse parsed = readDeckFile(folderEntry(folder, name));
-    if (!parsed.deck) {
-        note(QStringLiteral("deck-error ") + parsed.error);
-        std::fprintf(stderr, "%s: %s: %s\n", who, qPrintable(name), qPrintable(parsed.error));
-        return {};
-    }
-    note(QStringLiteral("deck %1, %2 sheets").arg(name).arg(parsed.deck->sheets.size()));
-    return std::move(*parsed.deck);
+    DeckFeed feed = DeckFeed::fromFile(folderEntry(folder, name), [=](const QString& error) {
+        note(QStringLiteral("deck-error ") + error);
+        std::fprintf(stderr, "%s: %s: %s\n", who, qPrintable(name), qPrintable(error));
+    });
+    if (feed.error().isEmpty()) note(QStringLiteral("deck ") + name);
+    return feed;
 }
 
 }  // namespace varnel::sim

@@ -4,17 +4,18 @@
 #include <QString>
 #include <functional>
 
-#include "sim/deck.h"
+#include "sim/deck_feed.h"
 
 namespace varnel::sim {
 
 inline constexpr char16_t kDeckFileName[] = u"sim-deck.txt";
 
-// "sim-deck.txt" of `folder` (found whatever its case); generated demo sheets when there is
-// none; an empty tray when it is bad, so the operator sees the reader's tray-empty question.
-// `note` receives one line for the simulator's log; a bad deck is also told on stderr,
-// after `who`.
-Deck folderDeck(const QString& folder, const char* who,
-                const std::function<void(const QString&)>& note);
+// "sim-deck.txt" of `folder` (found whatever its case), read sheet by sheet as the reader
+// feeds them; generated demo sheets when there is none. A bad line ends the tray there, so
+// the operator sees the reader's tray-empty question (a deck bad in its first sheet is an
+// empty tray). `note` receives the simulator's log lines about the deck; a bad line is also
+// told on stderr, after `who`.
+DeckFeed folderDeck(const QString& folder, const char* who,
+                    const std::function<void(const QString&)>& note);
 
 }  // namespace varnel::sim

@@ -30,15 +30,14 @@ constexpr std::int32_t kDone = 1;
 OmrapiReader::OmrapiReader(const QString& folder) {
     log_.open(folderEntry(folder, QString::fromUtf16(kOmrapiLogFileName)),
               LineWriter::Mode::Replace);
-    deck_ = folderDeck(folder, "sim-omrapi", [this](const QString& line) { log(line); });
-    feeds_.assign(deck_.sheets.size(), 0);
+    feed_ = folderDeck(folder, "sim-omrapi", [this](const QString& line) { log(line); });
 }
 
-OmrapiReader::OmrapiReader(const QString& folder, Deck deck) : deck_(std::move(deck)) {
+OmrapiReader::OmrapiReader(const QString& folder, Deck deck) {
     log_.open(folderEntry(folder, QString::fromUtf16(kOmrapiLogFileName)),
               LineWriter::Mode::Replace);
-    log(QStringLiteral("deck given, %1 sheets").arg(deck_.sheets.size()));
-    feeds_.assign(deck_.sheets.size(), 0);
+    log(QStringLiteral("deck given, %1 sheets").arg(deck.sheets.size()));
+    feed_ = DeckFeed(std::move(deck));
 }
 
 void OmrapiReader::log(const QString& line) {
@@ -47,14 +46,13 @@ void OmrapiReader::log(const QString& line) {
 }
 
 QString OmrapiReader::sheetTag() const {
-    return inHand_ ? QStringLiteral("#") + num(static_cast<long long>(*inHand_ + 1))
-                   : QStringLiteral("#-");
+    return inHand_ ? QStringLiteral("#") + num(inHandNumber_) : QStringLiteral("#-");
 }
 
 std::optional<std::uint32_t> OmrapiReader::omrFault(FaultPhase phase) const {
     if (!inHand_) return std::nullopt;
-    const SheetFault& f = deck_.sheets[*inHand_].fault;
-    if (feeds_[*inHand_] > f.times) return std::nullopt;
+    const SheetFault& f = inHand_->fault;
+    if (inHandFeeds_ > f.times) return std::nullopt;
     switch (f.kind) {
         case FaultKind::OmrStatus:
             if (f.phase == phase) return f.status;
@@ -73,7 +71,7 @@ std::optional<std::uint32_t> OmrapiReader::omrFault(FaultPhase phase) const {
 std::int32_t OmrapiReader::openDeviceUsb() {
     ++opens_;
     // Opening an open device is accepted, as the program opens it at every batch.
-    const std::int32_t r = opens_ <= deck_.setup.openFailures ? kOpenFailed : 0;
+    const std::int32_t r = opens_ <= feed_.setup().openFailures ? kOpenFailed : 0;
     if (r == 0) open_ = true;
     log(QStringLiteral("OMR_OpenDeviceUSB => ") + num(r));
     return r;
@@ -81,7 +79,7 @@ std::int32_t OmrapiReader::openDeviceUsb() {
 
 std::int32_t OmrapiReader::reset() {
     // Only resets of an open device count towards the deck's failures.
-    const std::int32_t r = open_ && ++resets_ > deck_.setup.resetFailures ? kDone : 0;
+    const std::int32_t r = open_ && ++resets_ > feed_.setup().resetFailures ? kDone : 0;
     if (r == kDone) {
         inHand_.reset();  // a reset clears the paper path
         status_ = 0;
@@ -97,7 +95,7 @@ std::int16_t OmrapiReader::setReadingMethod(std::int16_t method, std::int16_t op
 
 std::int32_t OmrapiReader::setNumberOfColumnsToRead(std::int16_t columns) {
     const std::int32_t r =
-        open_ && ++columnSettings_ > deck_.setup.columnFailures && columns == 48 ? kDone : 0;
+        open_ && ++columnSettings_ > feed_.setup().columnFailures && columns == 48 ? kDone : 0;
     log(QStringLiteral("OMR_SetNumberOfColumnsToRead %1 => %2").arg(columns).arg(r));
     return r;
 }
@@ -137,8 +135,8 @@ std::int16_t OmrapiReader::getMachineName(char* buffer) {
 }
 
 std::int32_t OmrapiReader::getDeviceInfo() {
-    log(QStringLiteral("OMR_GetDeviceInfo => ") + hex(deck_.setup.deviceInfo));
-    return static_cast<std::int32_t>(deck_.setup.deviceInfo);
+    log(QStringLiteral("OMR_GetDeviceInfo => ") + hex(feed_.setup().deviceInfo));
+    return static_cast<std::int32_t>(feed_.setup().deviceInfo);
 }
 
 std::int32_t OmrapiReader::feedSheet() {
@@ -148,15 +146,17 @@ std::int32_t OmrapiReader::feedSheet() {
         return 0;
     }
     if (!inHand_) {
-        if (next_ >= deck_.sheets.size()) {
+        if (!feed_.front()) {
             status_ = kTrayEmptyStatus;
             log(QStringLiteral("OMR_FeedSheet #- => 0"));
             return 0;
         }
-        inHand_ = next_++;
+        inHand_ = feed_.take();
+        inHandNumber_ = feed_.taken();
+        inHandFeeds_ = 0;
     }
     // A sheet that was not ejected is fed again: the operator put it back after a fault.
-    ++feeds_[*inHand_];
+    ++inHandFeeds_;
     status_ = omrFault(FaultPhase::Feed).value_or(0);
     log(QStringLiteral("OMR_FeedSheet ") + sheetTag() + QStringLiteral(" => 1"));
     return 1;
@@ -173,7 +173,7 @@ std::int16_t OmrapiReader::getMarks(std::int16_t side, MarkReadInfo* info, std::
         log(QStringLiteral("OMR_GetMarks %1 ").arg(side) + sheetTag() + QStringLiteral(" => 0"));
         return 0;
     }
-    const DeckSheet& sheet = deck_.sheets[*inHand_];
+    const DeckSheet& sheet = *inHand_;
     // A sheet without its own count shows exactly the lines it was asked for.
     const int lines = sheet.linesRead.value_or(info->LinesRead);
     const int filled = std::clamp(lines, 0, DeckSide::kLines);

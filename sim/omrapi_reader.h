@@ -8,10 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "sekonic_usb/omrapi.h"
 #include "sim/deck.h"
+#include "sim/deck_feed.h"
 #include "sim/folder_deck.h"
 #include "text/textfile.h"
 
@@ -51,21 +51,19 @@ class OmrapiReader {
     std::int32_t setPrintString(std::int16_t line, const char* text);
     std::int32_t setPrintOrder(std::int16_t first, std::int16_t second, std::int16_t third);
 
-    const Deck& deck() const { return deck_; }
-
   private:
     void log(const QString& line);
     QString sheetTag() const;
     std::optional<std::uint32_t> omrFault(FaultPhase phase) const;
 
-    Deck deck_;
+    DeckFeed feed_;
     LineWriter log_;
     bool open_ = false;
     int opens_ = 0, resets_ = 0, columnSettings_ = 0;
-    std::size_t next_ = 0;               // next sheet in the tray
-    std::optional<std::size_t> inHand_;  // the sheet in the reader, until it is ejected
-    std::vector<int> feeds_;             // feeds of each sheet so far
-    std::uint32_t status_ = 0;           // what OMR_GetStatus reports now
+    std::optional<DeckSheet> inHand_;  // the sheet in the reader, until it is ejected
+    int inHandNumber_ = 0;             // its place in the deck, from 1
+    int inHandFeeds_ = 0;              // its feeds so far
+    std::uint32_t status_ = 0;         // what OMR_GetStatus reports now
 };
 
 }  // namespace varnel::sim

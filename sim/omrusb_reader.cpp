@@ -30,16 +30,14 @@ QString num(long long v) {
 OmrUsbReader::OmrUsbReader(const QString& folder) : folder_(folder) {
     log_.open(folderEntry(folder, QString::fromUtf16(kOmrUsbLogFileName)),
               LineWriter::Mode::Replace);
-    deck_ = folderDeck(folder, "sim-omrusb", [this](const QString& line) { log(line); });
-    feeds_.assign(deck_.sheets.size(), 0);
+    feed_ = folderDeck(folder, "sim-omrusb", [this](const QString& line) { log(line); });
 }
 
-OmrUsbReader::OmrUsbReader(const QString& folder, Deck deck)
-    : folder_(folder), deck_(std::move(deck)) {
+OmrUsbReader::OmrUsbReader(const QString& folder, Deck deck) : folder_(folder) {
     log_.open(folderEntry(folder, QString::fromUtf16(kOmrUsbLogFileName)),
               LineWriter::Mode::Replace);
-    log(QStringLiteral("deck given, %1 sheets").arg(deck_.sheets.size()));
-    feeds_.assign(deck_.sheets.size(), 0);
+    log(QStringLiteral("deck given, %1 sheets").arg(deck.sheets.size()));
+    feed_ = DeckFeed(std::move(deck));
 }
 
 void OmrUsbReader::log(const QString& line) {
@@ -58,7 +56,7 @@ std::int16_t OmrUsbReader::fail(const QString& code) {
 
 std::int16_t OmrUsbReader::init(std::int16_t mode) {
     ++inits_;
-    const bool fails = inits_ <= deck_.setup.openFailures;
+    const bool fails = inits_ <= feed_.setup().openFailures;
     log(QStringLiteral("init %1 -> %2").arg(mode).arg(fails ? -1 : 0));
     error_ = QString::fromUtf16(kNoError);
     return fails ? std::int16_t{-1} : std::int16_t{0};
@@ -69,8 +67,7 @@ std::int16_t OmrUsbReader::command(const char* text) {
     error_ = QString::fromUtf16(kNoError);
     std::int16_t result = kFailed;
     if (cmd == u"R/") {
-        const bool lost =
-            next_ < deck_.sheets.size() && deck_.sheets[next_].fault.kind == FaultKind::Silent;
+        const bool lost = feed_.front() && feed_.front()->fault.kind == FaultKind::Silent;
         result = lost ? kNoConnection : kDone;
     } else if (cmd == u"r A 0001 2976") {
         result = readSheet();
@@ -106,9 +103,9 @@ std::int16_t OmrUsbReader::loadScript(const QString& name) {
 
 std::int16_t OmrUsbReader::readSheet() {
     if (!format_) return fail(QString::fromUtf16(kFormatError));
-    if (next_ >= deck_.sheets.size()) return fail(QString::fromUtf16(kTrayEmpty));
-    const DeckSheet& sheet = deck_.sheets[next_];
-    const int feeds = ++feeds_[next_];
+    if (!feed_.front()) return fail(QString::fromUtf16(kTrayEmpty));
+    const DeckSheet& sheet = *feed_.front();
+    const int feeds = ++frontFeeds_;
     const SheetFault& f = sheet.fault;
     if (feeds <= f.times) {
         // The sheet goes back to the tray and is fed again on the next read.
@@ -117,8 +114,9 @@ std::int16_t OmrUsbReader::readSheet() {
     }
     reply_ = nanhaoSheetReply(
         *format_, [&sheet](int position, int line) { return sheet.front.level(position, line); });
-    log(QStringLiteral("sheet #%1 read").arg(next_ + 1));
-    ++next_;
+    log(QStringLiteral("sheet #%1 read").arg(feed_.taken() + 1));
+    feed_.take();
+    frontFeeds_ = 0;
     return kDone;
 }
 

@@ -7,9 +7,9 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "sim/deck.h"
+#include "sim/deck_feed.h"
 #include "sim/nanhao_reader.h"
 #include "text/textfile.h"
 
@@ -20,8 +20,7 @@ inline constexpr char16_t kOmrUsbLogFileName[] = u"sim-omrusb.log";
 class OmrUsbReader {
   public:
     // Reads "sim-deck.txt" from the folder (generated demo sheets when there is none, an empty
-    // tray when it is bad)
-    // and starts "sim-omrusb.log" there afresh.
+    // tray when it is bad) and starts "sim-omrusb.log" there afresh.
     explicit OmrUsbReader(const QString& folder);
     OmrUsbReader(const QString& folder, Deck deck);
 
@@ -40,12 +39,11 @@ class OmrUsbReader {
     std::int16_t fail(const QString& code);
 
     QString folder_;
-    Deck deck_;
+    DeckFeed feed_;
     LineWriter log_;
     int inits_ = 0;
     std::optional<NanhaoFormat> format_;
-    std::size_t next_ = 0;    // next sheet in the tray
-    std::vector<int> feeds_;  // feeds of each sheet so far
+    int frontFeeds_ = 0;  // feeds of the sheet at the front of the tray so far
     QString error_ = QStringLiteral("00");
     QString reply_;
 };

@@ -60,7 +60,10 @@ QByteArray sr410Table(const DeckSide& side, int lines) {
 }
 
 SerialReaderSim::SerialReaderSim(Deck deck, SerialReaderOptions options)
-    : deck_(std::move(deck)), setup_(deck_.setup), options_(options) {}
+    : SerialReaderSim(DeckFeed(std::move(deck)), options) {}
+
+SerialReaderSim::SerialReaderSim(DeckFeed feed, SerialReaderOptions options)
+    : feed_(std::move(feed)), setup_(feed_.setup()), options_(options) {}
 
 QStringList SerialReaderSim::trayLog() const {
     QStringList log;
@@ -70,8 +73,7 @@ QStringList SerialReaderSim::trayLog() const {
 }
 
 const DeckSheet* SerialReaderSim::sheet() const {
-    if (current_ < 0 || current_ >= static_cast<int>(deck_.sheets.size())) return nullptr;
-    return &deck_.sheets[static_cast<std::size_t>(current_)];
+    return held_ ? &*held_ : nullptr;
 }
 
 int SerialReaderSim::defaultLines() const {
@@ -169,23 +171,26 @@ QByteArray SerialReaderSim::status() {
         held && !sheetRead_ &&
         (held->fault.kind == FaultKind::SerialStatus || held->fault.kind == FaultKind::Jam);
     if (!refeed) {
-        ++current_;
+        held_.reset();
+        if (feed_.front()) {
+            held_ = feed_.take();
+            current_ = feed_.taken() - 1;
+        }
         faultFeeds_ = 0;
     }
     sheetRead_ = false;
     sr410Sheet_ = false;
     const DeckSheet* s = sheet();
-    if (!s) {
-        current_ = static_cast<int>(deck_.sheets.size());
-        return options_.duplexMachine ? "BB" : "B";
-    }
+    if (!s) return options_.duplexMachine ? "BB" : "B";
     const SheetFault& f = s->fault;
     if (f.kind == FaultKind::Silent) {
         silent_ = true;
+        ++faultsReported_;
         return {};
     }
     if ((f.kind == FaultKind::SerialStatus || f.kind == FaultKind::Jam) && faultFeeds_ < f.times) {
         ++faultFeeds_;
+        ++faultsReported_;
         if (f.kind == FaultKind::Jam) return options_.duplexMachine ? "11" : "1";
         return f.text.toLatin1();
     }

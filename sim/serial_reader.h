@@ -6,10 +6,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "device/serial_port.h"
 #include "sim/deck.h"
+#include "sim/deck_feed.h"
 
 namespace varnel::sim {
 
@@ -50,6 +52,7 @@ QByteArray sr410Table(const DeckSide& side, int lines);
 class SerialReaderSim {
   public:
     explicit SerialReaderSim(Deck deck, SerialReaderOptions options = {});
+    explicit SerialReaderSim(DeckFeed feed, SerialReaderOptions options = {});
 
     // Bytes written by the program; returns the reader's answer to the complete commands.
     QByteArray take(const QByteArray& bytes);
@@ -61,6 +64,8 @@ class SerialReaderSim {
     const std::vector<QByteArray>& unknownCommands() const { return unknown_; }
     int resets() const { return resets_; }
     bool silent() const { return silent_; }
+    // Status answers that gave a sheet's fault (its silence included), for fault tests.
+    int faultsReported() const { return faultsReported_; }
     bool opensFail() { return setup_.openFailures > 0 && setup_.openFailures-- > 0; }
     // "sheet 3 tray 2" lines, in the order the commands came.
     QStringList trayLog() const;
@@ -73,7 +78,7 @@ class SerialReaderSim {
     const DeckSheet* sheet() const;
     int defaultLines() const;
 
-    Deck deck_;
+    DeckFeed feed_;
     DeckSetup setup_;
     SerialReaderOptions options_;
     QByteArray pending_;
@@ -81,11 +86,13 @@ class SerialReaderSim {
     int announced_ = 0;  // 1 front, 2 back window announced
     std::vector<SerialWindow> front_, back_;
     bool backHead_ = false;
-    int current_ = -1;         // sheet in hand, from 0
-    int faultFeeds_ = 0;       // feeds of the sheet in hand that reported its fault
-    bool sheetRead_ = false;   // the sheet in hand passed its status
-    bool sr410Sheet_ = false;  // the sheet in hand was asked for its SR-410 table
+    std::optional<DeckSheet> held_;  // the sheet in hand
+    int current_ = -1;               // its place in the deck, from 0
+    int faultFeeds_ = 0;             // feeds of the sheet in hand that reported its fault
+    bool sheetRead_ = false;         // the sheet in hand passed its status
+    bool sr410Sheet_ = false;        // the sheet in hand was asked for its SR-410 table
     bool silent_ = false;
+    int faultsReported_ = 0;
     int resets_ = 0;
     std::vector<TrayEntry> trays_;
     std::vector<QByteArray> unknown_;

@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <iostream>
 
+#include "support/fault_tally.h"
 #include "support/program_run.h"
 
 using namespace varnel;
 using namespace varnel::sim;
+using varnel::testing::FaultTally;
 
 namespace {
 
@@ -31,6 +32,7 @@ struct Outcome {
     QStringList questions;
     QStringList lines;  // of the data file after the program started again
     bool ended = false;
+    QStringList log;  // of the simulated OmrUsb
 };
 
 Outcome runWith(const SheetFault& fault, const QString& answer) {
@@ -52,6 +54,7 @@ Outcome runWith(const SheetFault& fault, const QString& answer) {
         programStart(state, QFileInfo(run.path(u"sinav.fmt"_qs)).absolutePath());
         QDir::setCurrent(keep);
     }
+    o.log = readTextLines(run.path(u"sim-omrusb.log"_qs)).value_or(QStringList());
     const QString data = run.dataFile();
     if (data != u"<none>") o.lines = data.split(u"\r\n"_qs, Qt::SkipEmptyParts);
     return o;
@@ -94,10 +97,11 @@ TEST(NanhaoFaults, EveryErrorCode) {
         {"20", u"Tanımsız Hata"_qs},
         {"7x", u"Tanımsız Hata"_qs},
     };
-    std::cout << "faults injected: " << std::size(codes) * 2 << " (Nanhao error codes)\n";
+    FaultTally tally("Nanhao error codes");
     for (const auto& [code, text] : codes) {
         for (const QString& answer : {u"Yes"_qs, u"No"_qs}) {
             SCOPED_TRACE(std::string(code) + " " + answer.toStdString());
+            tally.begin();
             const Outcome o = runWith(nanhao(QString::fromLatin1(code)), answer);
             ASSERT_FALSE(o.questions.isEmpty());
             EXPECT_EQ(o.questions.first().toStdString(), (text + kQ).toStdString());
@@ -106,6 +110,7 @@ TEST(NanhaoFaults, EveryErrorCode) {
             } else {
                 EXPECT_EQ(o.lines, clean.lines.mid(0, 1));
             }
+            tally.end(o.log.contains(u"r A 0001 2976 -> 0 error "_qs + QString::fromLatin1(code)));
         }
     }
 }
@@ -115,7 +120,10 @@ TEST(NanhaoFaults, LostConnection) {
     const Outcome clean = runWith({}, u"No"_qs);
     SheetFault silent;
     silent.kind = FaultKind::Silent;
+    FaultTally tally("a lost Nanhao connection");
+    tally.begin();
     const Outcome o = runWith(silent, u"No"_qs);
     EXPECT_TRUE(o.ended);
     EXPECT_EQ(o.lines, clean.lines.mid(0, 1));
+    tally.end(o.log.contains(u"R/ -> -1"_qs));
 }

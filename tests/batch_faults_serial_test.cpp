@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include "batch/scripted_operator.h"
+#include "tests/support/fault_tally.h"
 #include "tests/support/program_readers.h"
 #include "tests/support/serial_batch_cases.h"
 
@@ -20,6 +19,7 @@ struct Outcome {
     QStringList sheetsInData;  // the answers and number of each data line
     QStringList sheetsInTray1;
     bool ended = false;
+    bool reported = false;  // the reader gave the fault
 };
 
 const char* const kSheets[][2] = {{"BDA", "307"}, {"EEC", "512"}, {"ACE", "100"}};
@@ -75,6 +75,7 @@ Outcome runFault(const QString& fault, bool duplex, const QString& answer) {
     for (const QString& line :
          readTextLines(dir.filePath(QStringLiteral("cikti.dat"))).value_or(QStringList()))
         o.sheetsInData << line.left(6);
+    o.reported = reader.faultsReported() > 0;
     for (const QString& entry : reader.trayLog()) {
         const QStringList words = entry.split(u' ');
         if (words.size() == 4 && words[3] == u"1") {
@@ -160,11 +161,12 @@ const std::vector<StatusCase> kOneCharacter = {
     {u"b"_qs, kAgain},
 };
 
-void checkAll(const std::vector<StatusCase>& cases, bool duplex) {
-    std::cout << "faults injected: " << cases.size() * 2 << " (serial statuses)\n";
+void checkAll(const std::vector<StatusCase>& cases, bool duplex, const char* what) {
+    FaultTally tally(what);
     for (const StatusCase& c : cases) {
         for (const QString& answer : {u"Yes"_qs, u"No"_qs}) {
             SCOPED_TRACE(c.status.toStdString() + " " + answer.toStdString());
+            tally.begin();
             const Outcome o = runFault(u"serial "_qs + c.status, duplex, answer);
             ASSERT_FALSE(o.questions.isEmpty());
             EXPECT_EQ(o.questions.first().toStdString(), c.question.toStdString());
@@ -174,6 +176,7 @@ void checkAll(const std::vector<StatusCase>& cases, bool duplex) {
             if (answer == u"No") {
                 EXPECT_FALSE(o.sheetsInTray1.contains(u"ACE100"_qs));
             }
+            tally.end(o.reported);
         }
     }
 }
@@ -183,8 +186,10 @@ void checkAll(const std::vector<StatusCase>& cases, bool duplex) {
 // A reader that stops answering ends the program at once after the operator's No; the sheets
 // already accepted are written when the program starts again.
 TEST(SerialFaults, ReaderStopsAnswering) {
+    FaultTally tally("a serial reader that stops answering");
     for (const QString& answer : {u"Yes"_qs, u"No"_qs}) {
         SCOPED_TRACE(answer.toStdString());
+        tally.begin();
         const Outcome o = runFault(u"silent"_qs, false, answer);
         ASSERT_FALSE(o.questions.isEmpty());
         EXPECT_EQ(o.questions.first().toStdString(),
@@ -192,15 +197,16 @@ TEST(SerialFaults, ReaderStopsAnswering) {
         EXPECT_TRUE(o.ended);
         EXPECT_EQ(o.sheetsInTray1, QStringList{u"BDA307"_qs});
         EXPECT_EQ(o.sheetsInData, o.sheetsInTray1);
+        tally.end(o.reported);
     }
 }
 
 TEST(SerialFaults, TwoCharacterStatuses) {
-    checkAll(kTwoCharacter, true);
+    checkAll(kTwoCharacter, true, "serial statuses of a two-sided machine");
 }
 
 TEST(SerialFaults, OneCharacterStatuses) {
-    checkAll(kOneCharacter, false);
+    checkAll(kOneCharacter, false, "serial statuses of a one-sided machine");
 }
 
 }  // namespace varnel::testing

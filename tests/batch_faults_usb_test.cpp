@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <iostream>
 
 #include "batch/batch_runner.h"
 #include "formdef/form_reader.h"
@@ -14,11 +13,13 @@
 #include "sekonic_usb/usb_error_text.h"
 #include "settings/settings_file.h"
 #include "sim/deck_generator.h"
+#include "support/fault_tally.h"
 #include "support/sim_folder.h"
 #include "text/cp1254.h"
 
 using namespace varnel;
 using namespace varnel::sim;
+using varnel::testing::FaultTally;
 using varnel::testing::SimFolder;
 
 namespace {
@@ -32,6 +33,7 @@ struct Outcome {
     QByteArray data;
     QByteArray acceptedLines;  // the lines of the sheets in tray 1, in tray order
     QList<int> accepted;       // their numbers
+    QStringList statuses;      // what the reader's status told while the faulty sheet was in
 };
 
 Outcome runWith(const SheetFault& fault, const QString& answer,
@@ -68,6 +70,7 @@ Outcome runWith(const SheetFault& fault, const QString& answer,
     QFile data(folder.filePath(u"cevap.dat"_qs));
     if (data.open(QIODevice::ReadOnly)) o.data = data.readAll();
     for (const QString& line : folder.log()) {
+        if (line.startsWith(u"OMR_GetStatus #2 => "_qs)) o.statuses.append(line.mid(20));
         if (!line.startsWith(u"OMR_EjectSheet 1 #"_qs)) continue;
         const int n = line.mid(18).section(u' ', 0, 0).toInt();
         o.accepted.append(n);
@@ -91,14 +94,14 @@ const QString kTrayEmpty = u"Tepsi Boş "_qs + kQ;
 // With one tray and one-sided paper a back-side status concerns no sheet and is passed over;
 // every other status is asked, a Yes goes on with the batch and a No ends it.
 TEST(UsbFaults, EveryStatusOfTheTable) {
-    int injected = 0;
+    FaultTally tally("USB reader statuses");
     for (const UsbStatusEntry& entry : usbStatusTable()) {
         const QString key = QString::fromUtf16(entry.key);
         const std::uint32_t status = key.toUInt(nullptr, 16);
         const bool tray = key == u"40110000"_qs;
         for (const QString& answer : {u"Yes"_qs, u"No"_qs}) {
             SCOPED_TRACE(key.toStdString() + " " + answer.toStdString());
-            ++injected;
+            tally.begin();
             const Outcome o = runWith(omrFault(status), answer);
             EXPECT_EQ(o.data, o.acceptedLines);
             ASSERT_FALSE(o.accepted.isEmpty());
@@ -107,6 +110,7 @@ TEST(UsbFaults, EveryStatusOfTheTable) {
                 for (const QString& q : o.questions)
                     EXPECT_EQ(q.toStdString(), kTrayEmpty.toStdString());
                 EXPECT_EQ(o.accepted, (QList<int>{1, 2, 3}));
+                tally.end(o.statuses.contains(key.toUpper()));
                 continue;
             }
             ASSERT_FALSE(o.questions.isEmpty());
@@ -119,9 +123,9 @@ TEST(UsbFaults, EveryStatusOfTheTable) {
                 EXPECT_EQ(o.accepted, QList<int>{1});
                 EXPECT_EQ(o.questions.size(), 1);
             }
+            tally.end(o.statuses.contains(key.toUpper()));
         }
     }
-    std::cout << "faults injected: " << injected << " (USB reader statuses)\n";
 }
 
 // The phase a status comes in, a status the table does not know, a jam, a reader that does
@@ -135,19 +139,20 @@ TEST(UsbFaults, PhasesAndReaderConditions) {
         const char* name;
         SheetFault fault;
         QString question;
+        QString status;  // what the reader's status tells
     } cases[] = {
         {"after marks", omrFault(0x30080001, FaultPhase::Marks),
-         u"Ana Gövde : Kağıt Besleme Sensörü Kağıt Sıkıştı"_qs + kQ},
-        {"unknown status", omrFault(0x7777), u"7777 nolu hata"_qs + kQ},
-        {"negative status", omrFault(0xFFFFFFF0u), u"FFFFFFF0 nolu hata"_qs + kQ},
-        {"jam", jam, u"Ana Gövde : Okuma Sensörü Kağıt Sıkıştı"_qs + kQ},
-        {"silent reader", silent, u"Zaman aşımı"_qs + kQ},
+         u"Ana Gövde : Kağıt Besleme Sensörü Kağıt Sıkıştı"_qs + kQ, u"30080001"_qs},
+        {"unknown status", omrFault(0x7777), u"7777 nolu hata"_qs + kQ, u"7777"_qs},
+        {"negative status", omrFault(0xFFFFFFF0u), u"FFFFFFF0 nolu hata"_qs + kQ, u"FFFFFFF0"_qs},
+        {"jam", jam, u"Ana Gövde : Okuma Sensörü Kağıt Sıkıştı"_qs + kQ, u"30080002"_qs},
+        {"silent reader", silent, u"Zaman aşımı"_qs + kQ, u"5"_qs},
     };
-    int injected = 0;
+    FaultTally tally("USB reader conditions");
     for (const Case& c : cases) {
         for (const QString& answer : {u"Yes"_qs, u"No"_qs}) {
             SCOPED_TRACE(std::string(c.name) + " " + answer.toStdString());
-            ++injected;
+            tally.begin();
             const Outcome o = runWith(c.fault, answer);
             ASSERT_FALSE(o.questions.isEmpty());
             EXPECT_EQ(o.questions.first().toStdString(), c.question.toStdString());
@@ -157,7 +162,7 @@ TEST(UsbFaults, PhasesAndReaderConditions) {
             if (answer == u"Yes") {
                 EXPECT_TRUE(o.accepted.contains(3));
             }
+            tally.end(o.statuses.contains(c.status));
         }
     }
-    std::cout << "faults injected: " << injected << " (USB reader conditions)\n";
 }

@@ -134,83 +134,92 @@ const T& oneOf(std::mt19937& rng, const std::vector<T>& values) {
 
 // Windows of every size, inside the table, across its edges and beyond it, decoded with and
 // without the limit, against the cell-by-cell reading.
+// Windows about the table, and windows reaching hundreds of cells beyond it on every side,
+// whose rows outside the table are read once a stretch (their texts stay below the cap).
 TEST(RandomSheets, DecodersAgreeWithACellByCellReading) {
-    std::mt19937 rng(20261222);
-    UsbMarks usb;
-    Sr410Marks sr;
-    const std::vector<QString> sets = {QStringLiteral("ABCDE"), QStringLiteral("AB"), QString(),
-                                       QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
-    const std::vector<QString> symbols = {QStringLiteral("*"), QString(), QStringLiteral("xy")};
-    for (int round = 0; round < 3000; ++round) {
-        if (round % 50 == 0) {
-            scatter(usb, rng, 255);
-            scatter(sr, rng, 15);
-        }
-        DecodeOptions o;
-        o.MultiMarkSymbol = oneOf(rng, symbols);
-        o.BlankSymbol = oneOf(rng, symbols);
-        o.UpperLimitOn = pick(rng, 0, 1);
-        o.UpperLimit = pick(rng, 0, 12);
-        const bool onSr = pick(rng, 0, 1) == 1;
-        const int lines = onSr ? Sr410Marks::kLines : UsbMarks::kLines;
-        const int positions = onSr ? Sr410Marks::kPositions : UsbMarks::kPositions;
-        Args a;
-        a.x1 = pick(rng, -5, lines + 5);
-        a.x2 = a.x1 + pick(rng, -2, 40);
-        a.y1 = pick(rng, -5, positions + 5);
-        a.y2 = pick(rng, 0, 3) == 0 ? a.y1 : a.y1 + pick(rng, -2, 20);
-        a.t = oneOf(rng, std::vector<int>{-1, 0, 3, 7, 9});
-        a.step = pick(rng, 1, 4);
-        a.set = oneOf(rng, sets);
-        const auto shape = static_cast<Shape>(pick(rng, 0, 4));
-        const QString D;
-        QString fast, slow;
-        if (onSr) {
-            slow = slowDecode(sr, o, shape, true, a);
-            switch (shape) {
-                case Shape::T:
-                    fast = SR410TsCoz(sr, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
-                    break;
-                case Shape::H:
-                    fast = SR410HrCoz(sr, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
-                    break;
-                case Shape::C:
-                    fast = SR410TsCozCoklu(sr, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
-                    break;
-                case Shape::M:
-                    a.step = 1;
-                    slow = slowDecode(sr, o, shape, true, a);
-                    fast = SR410HrCozCoklu(sr, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D);
-                    break;
-                case Shape::K:
-                    continue;  // no box decoder for this table
+    struct Reach {
+        int rounds, margin, lines, positions;
+    };
+    for (const Reach reach : {Reach{3000, 5, 40, 20}, Reach{300, 400, 300, 150}}) {
+        std::mt19937 rng(20261222);
+        UsbMarks usb;
+        Sr410Marks sr;
+        const std::vector<QString> sets = {QStringLiteral("ABCDE"), QStringLiteral("AB"), QString(),
+                                           QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
+        const std::vector<QString> symbols = {QStringLiteral("*"), QString(), QStringLiteral("xy")};
+        for (int round = 0; round < reach.rounds; ++round) {
+            if (round % 50 == 0) {
+                scatter(usb, rng, 255);
+                scatter(sr, rng, 15);
             }
-        } else {
-            slow = slowDecode(usb, o, shape, false, a);
-            switch (shape) {
-                case Shape::T:
-                    fast = USB_Ts_Coz(usb, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
-                    break;
-                case Shape::H:
-                    fast = USB_Hr_Coz(usb, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
-                    break;
-                case Shape::C:
-                    fast = USB_Ts_Coz_Coklu(usb, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
-                    break;
-                case Shape::M:
-                    a.step = 1;
-                    slow = slowDecode(usb, o, shape, false, a);
-                    fast = USB_Hr_Coz_Coklu(usb, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D);
-                    break;
-                case Shape::K:
-                    fast = USB_Kutu_Coz(usb, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
-                    break;
+            DecodeOptions o;
+            o.MultiMarkSymbol = oneOf(rng, symbols);
+            o.BlankSymbol = oneOf(rng, symbols);
+            o.UpperLimitOn = pick(rng, 0, 1);
+            o.UpperLimit = pick(rng, 0, 12);
+            const bool onSr = pick(rng, 0, 1) == 1;
+            const int lines = onSr ? Sr410Marks::kLines : UsbMarks::kLines;
+            const int positions = onSr ? Sr410Marks::kPositions : UsbMarks::kPositions;
+            Args a;
+            a.x1 = pick(rng, -reach.margin, lines + reach.margin);
+            a.x2 = a.x1 + pick(rng, -2, reach.lines);
+            a.y1 = pick(rng, -reach.margin, positions + reach.margin);
+            a.y2 = pick(rng, 0, 3) == 0 ? a.y1 : a.y1 + pick(rng, -2, reach.positions);
+            a.t = oneOf(rng, std::vector<int>{-1, 0, 3, 7, 9});
+            a.step = pick(rng, 1, 4);
+            a.set = oneOf(rng, sets);
+            const auto shape = static_cast<Shape>(pick(rng, 0, 4));
+            const QString D;
+            QString fast, slow;
+            if (onSr) {
+                slow = slowDecode(sr, o, shape, true, a);
+                switch (shape) {
+                    case Shape::T:
+                        fast = SR410TsCoz(sr, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
+                        break;
+                    case Shape::H:
+                        fast = SR410HrCoz(sr, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
+                        break;
+                    case Shape::C:
+                        fast =
+                            SR410TsCozCoklu(sr, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
+                        break;
+                    case Shape::M:
+                        a.step = 1;
+                        slow = slowDecode(sr, o, shape, true, a);
+                        fast = SR410HrCozCoklu(sr, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D);
+                        break;
+                    case Shape::K:
+                        continue;  // no box decoder for this table
+                }
+            } else {
+                slow = slowDecode(usb, o, shape, false, a);
+                switch (shape) {
+                    case Shape::T:
+                        fast = USB_Ts_Coz(usb, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
+                        break;
+                    case Shape::H:
+                        fast = USB_Hr_Coz(usb, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
+                        break;
+                    case Shape::C:
+                        fast =
+                            USB_Ts_Coz_Coklu(usb, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
+                        break;
+                    case Shape::M:
+                        a.step = 1;
+                        slow = slowDecode(usb, o, shape, false, a);
+                        fast = USB_Hr_Coz_Coklu(usb, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D);
+                        break;
+                    case Shape::K:
+                        fast = USB_Kutu_Coz(usb, o, a.x1, a.x2, a.y1, a.y2, a.t, a.set, D, a.step);
+                        break;
+                }
             }
+            ASSERT_EQ(s(fast), s(slow))
+                << "round " << round << " shape " << static_cast<int>(shape)
+                << (onSr ? " SR-410" : " USB") << " window " << a.x1 << ".." << a.x2 << " x "
+                << a.y1 << ".." << a.y2 << " step " << a.step << " t " << a.t;
         }
-        ASSERT_EQ(s(fast), s(slow))
-            << "round " << round << " shape " << static_cast<int>(shape)
-            << (onSr ? " SR-410" : " USB") << " window " << a.x1 << ".." << a.x2 << " x " << a.y1
-            << ".." << a.y2 << " step " << a.step << " t " << a.t;
     }
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "sim/deck.h"
+#include "sim/deck_feed.h"
+#include "text/textfile.h"
 
 using namespace varnel::sim;
+using varnel::writeTextLines;
 
 TEST(DeckParse, ReadsSetupSheetsRowsAndFaults) {
     const auto parsed =
@@ -122,6 +126,53 @@ TEST(DeckParse, WrittenDeckReadsBackTheSame) {
     const auto parsed = parseDeck(writeDeck(d));
     ASSERT_TRUE(parsed.deck) << parsed.error.toStdString();
     EXPECT_EQ(*parsed.deck, d);
+
+    // Fed from the file sheet by sheet, the same deck.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sim-deck.txt"));
+    ASSERT_TRUE(writeDeckFile(path, d));
+    DeckFeed feed = DeckFeed::fromFile(path);
+    EXPECT_EQ(feed.setup(), d.setup);
+    Deck fed;
+    fed.setup = feed.setup();
+    while (feed.front()) fed.sheets.push_back(feed.take());
+    EXPECT_EQ(fed, d);
+    EXPECT_TRUE(feed.error().isEmpty()) << feed.error().toStdString();
+    EXPECT_EQ(feed.taken(), static_cast<int>(d.sheets.size()));
+}
+
+// A deck file is read one sheet ahead of the reader: a bad line is met only when the sheet
+// before it is taken, and the tray ends there.
+TEST(DeckFeed, ReadsOneSheetAheadAndEndsTheTrayAtABadLine) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sim-deck.txt"));
+    ASSERT_TRUE(writeTextLines(path, {u"open-fails 2"_qs, u"sheet A"_qs, u"1: F"_qs, u"sheet B"_qs,
+                                      u"lines 7"_qs, u"sheet C"_qs, u"2: G"_qs, u"sheet D"_qs}));
+    QStringList errors;
+    DeckFeed feed = DeckFeed::fromFile(path, [&](const QString& e) { errors << e; });
+    EXPECT_EQ(feed.setup().openFailures, 2);
+    ASSERT_TRUE(feed.front());
+    EXPECT_EQ(feed.front()->name, u"A"_qs);
+    EXPECT_EQ(feed.take().front.level(0, 0), 15);
+    EXPECT_TRUE(errors.isEmpty());
+    ASSERT_TRUE(feed.front());
+    EXPECT_EQ(feed.take().linesRead, 7);
+    EXPECT_EQ(errors, QStringList{u"line 7: 'G' is no level digit"_qs});
+    EXPECT_EQ(feed.error(), errors.value(0));
+    EXPECT_EQ(feed.front(), nullptr);
+    EXPECT_EQ(feed.take(), DeckSheet{});
+    EXPECT_EQ(feed.taken(), 2);
+
+    // Bad in its first sheet, or missing: an empty tray from the start.
+    ASSERT_TRUE(writeTextLines(path, {u"reset-fails 1"_qs, u"sheet"_qs, u"lines many"_qs}));
+    errors.clear();
+    feed = DeckFeed::fromFile(path, [&](const QString& e) { errors << e; });
+    EXPECT_EQ(errors, QStringList{u"line 3: lines needs a count"_qs});
+    EXPECT_EQ(feed.front(), nullptr);
+    EXPECT_EQ(feed.setup(), DeckSetup{});
+    feed = DeckFeed::fromFile(dir.filePath(QStringLiteral("none.txt")));
+    EXPECT_EQ(feed.front(), nullptr);
+    EXPECT_TRUE(feed.error().startsWith(u"cannot read the deck "_qs));
 }
 
 TEST(DeckParse, TheDocumentedExampleReadsAsDescribed) {

@@ -131,6 +131,8 @@ TEST(Demo, EveryConnectionReadsTheExamDeck) {
             for (int k = 0; k < 100 && !QFileInfo(folder + QStringLiteral("/COM1")).isSymLink();
                  ++k)
                 QThread::msleep(50);
+            ASSERT_TRUE(QFileInfo(folder + QStringLiteral("/COM1")).isSymLink())
+                << "no COM1 link after 5 s: " << reader.readAllStandardError().toStdString();
         }
         const QString data = folder + QStringLiteral("/sinav.dat");
         const ToolRun r = runTool(

@@ -163,7 +163,8 @@ TEST(SimOmrapi, FolderWithoutADeckGetsDemoSheetsAndABadDeckAnEmptyTray) {
     {
         QTemporaryDir dir;
         OmrapiReader r(dir.path());
-        EXPECT_EQ(r.deck().sheets.size(), 10u);
+        EXPECT_EQ(readTextLines(dir.filePath(QStringLiteral("sim-omrapi.log"))).value().value(0),
+                  QStringLiteral("deck generated, 10 sheets"));
         r.openDeviceUsb();
         Sheet s = turn(r, 40);
         EXPECT_EQ(s.status, 0);
@@ -177,7 +178,6 @@ TEST(SimOmrapi, FolderWithoutADeckGetsDemoSheetsAndABadDeckAnEmptyTray) {
         ASSERT_TRUE(writeTextLines(dir.filePath(QStringLiteral("SIM-DECK.TXT")),
                                    {QStringLiteral("sheet"), QStringLiteral("lines many")}));
         OmrapiReader r(dir.path());
-        EXPECT_TRUE(r.deck().sheets.empty());
         const auto log = readTextLines(dir.filePath(QStringLiteral("sim-omrapi.log"))).value();
         EXPECT_EQ(log.first(), QStringLiteral("deck-error line 2: lines needs a count"));
         r.openDeviceUsb();

@@ -6,6 +6,7 @@
 
 #include "text/cp1254.h"
 #include "text/folder.h"
+#include "text/line_reader.h"
 #include "text/number.h"
 #include "text/textfile.h"
 
@@ -83,6 +84,41 @@ TEST(TextFile, LinesEndAtCrLfCrOrLf) {
     EXPECT_EQ(splitTextLines(QStringLiteral("a\r\n\r\nb\r\n")),
               (QStringList{u"a"_qs, u""_qs, u"b"_qs}));
     EXPECT_TRUE(splitTextLines(QString()).isEmpty());
+}
+
+// Read line by line from a file, the same lines, also where a line end or a line is cut by
+// the reader's 64 KiB chunks.
+TEST(TextFile, LineReaderGivesTheLinesOfSplitTextLines) {
+    const QByteArray chunk(65535, 'x');
+    const QByteArray cases[] = {
+        "",
+        "a",
+        "a\r\nb\rc\nd",
+        "a\r\n\r\nb\r\n",
+        "\n\r\r\n\x80\xfe",
+        chunk + "\r\nb",
+        chunk + "a\r\nb",
+        chunk + "\n\rb\r",
+        QByteArray(200000, 'y') + "\rz",
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("satirlar.txt"));
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.left(20).toPercentEncoding().toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        TextLineReader reader;
+        ASSERT_TRUE(reader.open(path));
+        QStringList lines;
+        while (const auto line = reader.next()) lines << *line;
+        EXPECT_FALSE(reader.failed());
+        EXPECT_EQ(lines, splitTextLines(fromCp1254(bytes)));
+    }
+    TextLineReader missing;
+    EXPECT_FALSE(missing.open(dir.filePath(QStringLiteral("yok.txt"))));
+    EXPECT_FALSE(missing.next());
 }
 
 TEST(TextFile, WritesCp1254WithCrLfAndCountsDataLines) {

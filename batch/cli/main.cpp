@@ -12,7 +12,7 @@ namespace {
 
 const char kUsage[] =
     "usage: varnel-batch --dir PROGRAM_DIR --form NAME --data DATA_FILE [--answers FILE]\n"
-    "                    [--stop-after N] [--continue]\n";
+    "                    [--stop-after N] [--continue] [--leftover-data FILE]\n";
 
 }  // namespace
 

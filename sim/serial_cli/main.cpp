@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "pty_link.h"
-#include "sim/deck.h"
+#include "sim/deck_feed.h"
 #include "sim/deck_generator.h"
 #include "sim/serial_reader.h"
 #include "text/folder.h"
@@ -87,16 +87,16 @@ int main(int argc, char** argv) {
     // Like the other simulated readers: the folder's "sim-deck.txt", else the demo sheets.
     if (deckFile.isEmpty() && varnel::folderHasFile(folder, QStringLiteral("sim-deck.txt")))
         deckFile = varnel::folderEntry(folder, QStringLiteral("sim-deck.txt"));
-    varnel::sim::Deck deck = varnel::sim::demoDeck();
+    // A deck file is read sheet by sheet as the sheets are fed.
+    varnel::sim::DeckFeed deck(varnel::sim::demoDeck());
     if (!deckFile.isEmpty()) {
-        const varnel::sim::DeckParse parsed = varnel::sim::readDeckFile(deckFile);
-        if (!parsed.deck) {
-            std::fprintf(stderr, "varnel-sim-serial: %s\n", qPrintable(parsed.error));
-            return 1;
-        }
-        deck = *parsed.deck;
+        deck = varnel::sim::DeckFeed::fromFile(deckFile, [](const QString& error) {
+            std::fprintf(stderr, "varnel-sim-serial: %s\n", qPrintable(error));
+        });
+        if (!deck.error().isEmpty()) return 1;
     }
-    const int sheets = static_cast<int>(deck.sheets.size());
+    const QString source =
+        deckFile.isEmpty() ? QStringLiteral("demo sheets") : QStringLiteral("deck ") + deckFile;
     varnel::sim::SerialReaderSim reader(std::move(deck), options);
 
     varnel::sim::PtyLink pty;
@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
     }
     ::signal(SIGTERM, onSignal);
     ::signal(SIGINT, onSignal);
-    std::printf("varnel-sim-serial: %s -> %s, %d sheets (simulated reader)\n", qPrintable(pty.link),
-                qPrintable(pty.device), sheets);
+    std::printf("varnel-sim-serial: %s -> %s, %s (simulated reader)\n", qPrintable(pty.link),
+                qPrintable(pty.device), qPrintable(source));
     std::fflush(stdout);
 
     std::size_t traysWritten = 0;

@@ -1,0 +1,213 @@
+#include "sim/deck_parser.h"
+
+#include <QStringList>
+
+namespace varnel::sim {
+
+namespace {
+
+std::optional<int> count(QStringView word) {
+    if (word.isEmpty() || !word[0].isDigit()) return std::nullopt;
+    bool ok = false;
+    const int n = word.toInt(&ok, 10);
+    if (!ok || n < 0) return std::nullopt;
+    return n;
+}
+
+int digit(QChar c) {
+    if (c == u'.') return 0;
+    if (c >= u'0' && c <= u'9') return c.unicode() - u'0';
+    if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
+    if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
+    return -1;
+}
+
+bool isKeyword(QStringView word) {
+    static const char16_t* const kKeywords[] = {
+        u"open-fails", u"reset-fails", u"columns-fails", u"device-info", u"sheet",
+        u"front",      u"back",        u"lines",         u"barcode",     u"fault"};
+    for (const char16_t* k : kKeywords)
+        if (word == QStringView(k)) return true;
+    return false;
+}
+
+}  // namespace
+
+QString DeckParser::error() const {
+    return QStringLiteral("line %1: %2").arg(lineNo_).arg(error_);
+}
+
+bool DeckParser::fail(const QString& why) {
+    error_ = why;
+    return false;
+}
+
+std::optional<DeckSheet> DeckParser::takeSheet(bool last) {
+    std::optional<DeckSheet> out;
+    if (done_) {
+        out.swap(done_);
+    } else if (last && open_) {
+        out.swap(open_);
+        side_ = nullptr;
+    }
+    return out;
+}
+
+void DeckParser::startSide(DeckSide* side) {
+    side_ = side;
+    nextLine_ = 0;
+    seen_ = {};
+}
+
+bool DeckParser::line(QStringView raw) {
+    ++lineNo_;
+    const QStringView text = raw.trimmed();
+    if (text.isEmpty() || text.startsWith(u'#')) return true;
+    const qsizetype blank = text.indexOf(u' ');
+    const QStringView word = blank < 0 ? text : text.left(blank);
+    // Rows are most of a deck: they take no word apart.
+    if (!isKeyword(word)) {
+        if (!open_) return fail(QStringLiteral("'%1' before the first sheet").arg(word));
+        return row(text);
+    }
+    const QString rest = blank < 0 ? QString() : text.mid(blank + 1).trimmed().toString();
+    const QStringList args = rest.split(u' ', Qt::SkipEmptyParts);
+
+    if (word == u"open-fails" || word == u"reset-fails" || word == u"columns-fails" ||
+        word == u"device-info") {
+        if (anySheet_)
+            return fail(word.toString() + QStringLiteral(" belongs before the first sheet"));
+        if (args.size() != 1) return fail(word.toString() + QStringLiteral(" takes one value"));
+        if (word == u"device-info") {
+            bool ok = false;
+            const uint v = args[0].toUInt(&ok, 16);
+            if (!ok || args[0].size() > 8)
+                return fail(QStringLiteral("device-info needs hexadecimal digits"));
+            setup_.deviceInfo = v;
+            return true;
+        }
+        const auto n = count(args[0]);
+        if (!n) return fail(word.toString() + QStringLiteral(" needs a count"));
+        (word == u"open-fails"    ? setup_.openFailures
+         : word == u"reset-fails" ? setup_.resetFailures
+                                  : setup_.columnFailures) = *n;
+        return true;
+    }
+    if (word == u"sheet") {
+        if (open_) {
+            done_.swap(open_);
+            open_.reset();
+        }
+        anySheet_ = true;
+        open_.emplace();
+        sheet().name = rest;
+        sheet().sourceLine = lineNo_;
+        startSide(&sheet().front);
+        return true;
+    }
+    if (!open_) return fail(QStringLiteral("'%1' before the first sheet").arg(word));
+
+    if (word == u"front" || word == u"back") {
+        if (!args.isEmpty()) return fail(word.toString() + QStringLiteral(" takes no value"));
+        if (word == u"back") {
+            if (sheet().back) return fail(QStringLiteral("the sheet has two back sides"));
+            sheet().back.emplace();
+            startSide(&*sheet().back);
+        } else {
+            startSide(&sheet().front);
+        }
+        return true;
+    }
+    if (word == u"lines") {
+        const auto n = args.size() == 1 ? count(args[0]) : std::nullopt;
+        if (!n) return fail(QStringLiteral("lines needs a count"));
+        sheet().linesRead = *n;
+        return true;
+    }
+    if (word == u"barcode") {
+        sheet().barcode = rest;
+        return true;
+    }
+    return fault(args);
+}
+
+bool DeckParser::fault(QStringList args) {
+    if (sheet().fault.kind != FaultKind::None)
+        return fail(QStringLiteral("the sheet has a fault already"));
+    if (args.isEmpty()) return fail(QStringLiteral("fault needs a kind"));
+    SheetFault f;
+    const QString kind = args.takeFirst();
+    if (kind == u"omr") {
+        f.kind = FaultKind::OmrStatus;
+        bool ok = false;
+        if (!args.isEmpty()) f.status = args.first().toUInt(&ok, 16);
+        if (!ok || args.first().size() > 8)
+            return fail(QStringLiteral("fault omr needs a hexadecimal status"));
+        args.removeFirst();
+    } else if (kind == u"serial" || kind == u"nanhao") {
+        f.kind = kind == u"serial" ? FaultKind::SerialStatus : FaultKind::NanhaoError;
+        if (args.isEmpty()) return fail(QStringLiteral("fault %1 needs a code").arg(kind));
+        f.text = args.takeFirst();
+    } else if (kind == u"jam") {
+        f.kind = FaultKind::Jam;
+    } else if (kind == u"silent") {
+        f.kind = FaultKind::Silent;
+    } else {
+        return fail(QStringLiteral("unknown fault '%1'").arg(kind));
+    }
+    while (!args.isEmpty()) {
+        const QString key = args.takeFirst();
+        if (args.isEmpty()) return fail(key + QStringLiteral(" needs a value"));
+        const QString value = args.takeFirst();
+        if (key == u"after" && f.kind == FaultKind::OmrStatus) {
+            if (value == u"feed")
+                f.phase = FaultPhase::Feed;
+            else if (value == u"marks")
+                f.phase = FaultPhase::Marks;
+            else if (value == u"eject")
+                f.phase = FaultPhase::Eject;
+            else
+                return fail(QStringLiteral("after takes feed, marks or eject"));
+        } else if (key == u"times") {
+            const auto n = count(value);
+            if (!n || *n < 1) return fail(QStringLiteral("times needs a count of 1 or more"));
+            f.times = *n;
+        } else {
+            return fail(QStringLiteral("unknown fault word '%1'").arg(key));
+        }
+    }
+    sheet().fault = f;
+    return true;
+}
+
+bool DeckParser::row(QStringView text) {
+    QStringView levels = text;
+    int line = nextLine_;
+    const qsizetype colon = text.indexOf(u':');
+    if (colon >= 0) {
+        const auto n = count(text.left(colon).trimmed());
+        if (!n || *n < 1 || *n > DeckSide::kLines)
+            return fail(
+                QStringLiteral("a row's line number must be 1 to %1").arg(DeckSide::kLines));
+        line = *n - 1;
+        levels = text.mid(colon + 1);
+    }
+    if (line >= DeckSide::kLines)
+        return fail(QStringLiteral("more than %1 rows").arg(DeckSide::kLines));
+    if (seen_[static_cast<std::size_t>(line)])
+        return fail(QStringLiteral("line %1 of the side is given twice").arg(line + 1));
+    seen_[static_cast<std::size_t>(line)] = true;
+    int position = 0;
+    for (QChar c : levels) {
+        if (c == u' ' || c == u'\t') continue;
+        const int v = digit(c);
+        if (v < 0) return fail(QStringLiteral("'%1' is no level digit").arg(c));
+        if (position >= DeckSide::kPositions)
+            return fail(QStringLiteral("a row has more than %1 levels").arg(DeckSide::kPositions));
+        side_->set(position++, line, v);
+    }
+    nextLine_ = line + 1;
+    return true;
+}
+
+}  // namespace varnel::sim

@@ -1,0 +1,45 @@
+#pragma once
+// Reads deck lines one at a time: the set-up first, then each sheet as soon as the line that
+// follows it shows that it is complete. A deck of any length costs one sheet's memory.
+
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <optional>
+
+#include "sim/deck.h"
+
+namespace varnel::sim {
+
+class DeckParser {
+  public:
+    // The deck's next line; false on a bad line, which error() then names.
+    bool line(QStringView raw);
+    // A sheet the lines so far completed, taken out of the parser; at the end of the deck
+    // (`last`) also the sheet still open.
+    std::optional<DeckSheet> takeSheet(bool last = false);
+
+    const DeckSetup& setup() const { return setup_; }
+    int lineNumber() const { return lineNo_; }
+    // "line 12: ..." after a bad line.
+    QString error() const;
+
+  private:
+    bool fail(const QString& why);
+    bool fault(QStringList args);
+    bool row(QStringView text);
+    void startSide(DeckSide* side);
+    DeckSheet& sheet() { return *open_; }
+
+    DeckSetup setup_;
+    std::optional<DeckSheet> done_;  // complete, not yet taken
+    std::optional<DeckSheet> open_;  // the sheet the lines go to
+    bool anySheet_ = false;
+    DeckSide* side_ = nullptr;
+    int nextLine_ = 0;
+    std::array<bool, DeckSide::kLines> seen_{};
+    int lineNo_ = 0;
+    QString error_;
+};
+
+}  // namespace varnel::sim
