@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "batch/folder_lock.h"
-#include "sekonic_usb/omrapi.h"
 
 namespace varnel {
 
@@ -23,8 +22,6 @@ struct RunnerOptions {
     // question gets Yes and the dialog this file. Empty: the question is answered by the
     // script, and a Yes finds the dialog cancelled.
     QString leftoverFile;
-    // A routine table used in place of loading OMRAPI (tests and benchmarks).
-    std::optional<OmrApi> omrApi;
 };
 
 inline constexpr int kRunExited = 0;

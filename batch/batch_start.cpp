@@ -8,9 +8,7 @@
 #include "batch/left_rows.h"
 #include "batch/program_state.h"
 #include "batch/sheet_cycle.h"
-#include "device/reader_library.h"
 #include "formdef/form_reader.h"
-#include "sekonic_usb/usb_open.h"
 #include "text/textfile.h"
 
 namespace varnel {

@@ -11,12 +11,8 @@
 #include "batch/results_db.h"
 #include "batch/results_db_impl.h"
 #include "text/cp1254.h"
+#include "text/platform.h"
 #include "text/textfile.h"
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace varnel {
 
@@ -29,16 +25,7 @@ constexpr qint64 kSliceRows = 1024;
 // A new file's name must reach the disk too, or a power cut could lose lines whose rows are
 // already gone.
 void syncFolderOf(const QString& path) {
-#ifdef Q_OS_UNIX
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(path);
-#endif
+    syncFolderToDisk(QFileInfo(path).absolutePath());
 }
 
 // The rows of "okuma" in a range of rowids, in record order: rowid, then every window field

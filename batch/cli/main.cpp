@@ -1,12 +1,11 @@
 // varnel-batch: one batch of the reading program without its window, for automation,
 // support and tests.
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <cstdio>
 
 #include "batch/batch_runner.h"
+#include "text/platform.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ int main(int argc, char** argv) {
         std::fputc('\n', stdout);
     };
     std::function<void(const QString&)> progress;
-    if (isatty(fileno(stderr))) {
+    if (varnel::stderrIsTerminal()) {
         progress = [](const QString& text) {
             std::fprintf(stderr, "\r%s\033[K", text.toUtf8().constData());
         };
