@@ -41,10 +41,13 @@ bool exportLeftovers(ProgramState& state) {
     if (rows <= 0) return true;
     const std::optional<BatchInfo> info = db.batchInfo();
     if (!info || info->dataFile.trimmed().isEmpty()) {
-        return state.op.message(QStringLiteral("Sonuç tablosunda veri dosyası bilinmeyen ") +
-                                    QString::number(rows) + QStringLiteral(" kağıt var.") + u'\r' +
-                                    QStringLiteral("Bu kağıtlar silinsin mi?"),
-                                Buttons::YesNo, Icon::Error) == Answer::Yes;
+        if (state.op.message(QStringLiteral("Sonuç tablosunda veri dosyası bilinmeyen ") +
+                                 QString::number(rows) + QStringLiteral(" kağıt var.") + u'\r' +
+                                 QStringLiteral("Bu kağıtlar silinsin mi?"),
+                             Buttons::YesNo, Icon::Error) == Answer::Yes)
+            return true;
+        // Kept: they may still go to a file of the operator's choice.
+        return leftRowsElsewhere(state, BatchInfo{QString(), kAppendYes});
     }
     const UntrayedSheets untrayed = db.untrayedSheets();
     const ExportResult result = db.exportRows(leftRowsOptions(state.settings, *info));

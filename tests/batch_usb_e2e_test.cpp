@@ -775,3 +775,24 @@ TEST_F(UsbBatch, ARefusedBatchEmptiesNoFile) {
     programExit(state, u"sinav"_qs);
     EXPECT_EQ(bytes(u"cevap.dat"_qs), QByteArray("eski\r\n"));
 }
+
+// Rows whose data file nobody recorded: a No to deleting them offers another file.
+TEST_F(UsbBatch, LeftRowsOfNoKnownFileCanGoToAnotherOne) {
+    formLines = kExam;
+    sheets = {exam(u"201"_qs, u"EEEEE"_qs)};
+    before = [](SimFolder& f) {
+        ResultsDb db;
+        ASSERT_NE(db.open(f.path()), ResultsDb::OpenStatus::Unusable);
+        ASSERT_TRUE(db.rebuild(parseFormDefinition(kExam)));
+        ASSERT_TRUE(db.addRecord({u"101"_qs, u"AAAAA"_qs}, 1));
+    };
+    leftoverChoice = u"kalan.txt"_qs;
+    const Batch b = run({u"No"_qs});
+    EXPECT_EQ(b.questions().mid(0, 2),
+              (QStringList{u"message YesNo Sonuç tablosunda veri dosyası bilinmeyen 1 kağıt "
+                           "var.\\rBu kağıtlar silinsin mi?"_qs,
+                           u"message YesNo Bu kağıtlar başka bir dosyaya yazılsın mı?"_qs}))
+        << b.transcript.join(u'\n').toStdString();
+    EXPECT_EQ(bytes(u"kalan.dat"_qs), QByteArray("101AAAAA\r\n"));
+    EXPECT_EQ(b.data, b.dataOf({1}));
+}
