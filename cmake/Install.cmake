@@ -11,7 +11,7 @@ if(CMAKE_LIBRARY_ARCHITECTURE)
 else()
   set(VARNEL_DEMO_LIB_DIR ${CMAKE_INSTALL_LIBDIR}/varnel)
 endif()
-set(VARNEL_MAIN_PROGRAMS varnel varnel-batch varnel-form varnel-report)
+set(VARNEL_MAIN_PROGRAMS varnel varnel-batch varnel-center varnel-form varnel-report)
 set(VARNEL_DEMO_PROGRAMS varnel-deck varnel-sim-serial)
 
 foreach(component main demo)
@@ -102,7 +102,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The libraries the programs link come from dpkg-shlibdeps, with their versions; what they
 # load at run time is named here: the SQLite driver of Qt SQL, Qt's Turkish dialogs and the
-# stand-ins for the window's fonts.
+# stand-ins for the window's fonts. (libpq5, for the results center, is linked.)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_MAIN_PACKAGE_NAME varnel)
 set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS
