@@ -176,6 +176,9 @@ void SekonicSerialBackend::decodeReply(const QString& reply) {
 }
 
 TurnOutcome SekonicSerialBackend::turn() {
+    // A reader condition answered No closed the port; "Devam" reads on from here, so the port
+    // opens again and the reader is reset, which asks only when the reader does not answer.
+    if (!port().isOpen() && !openPort()) return TurnOutcome::EndBatch;
     SerialLink l = link();
     const Settings& settings = ctx_.settings;
     const FormDefinition& form = ctx_.form;
