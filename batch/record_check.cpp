@@ -1,8 +1,12 @@
 #include "batch/record_check.h"
 
+#include <QFileInfo>
+
 #include "backend/completion.h"
 #include "batch/display.h"
+#include "batch/export_line.h"
 #include "batch/results_db_probe.h"
+#include "text/cp1254.h"
 #include "text/number.h"
 
 namespace varnel {
@@ -22,6 +26,32 @@ bool holds(const QString& text, const QString& symbol) {
 void note(ProgramState& state, SheetResult result) {
     ++state.sheetsHandled;
     if (state.events.sheetDone) state.events.sheetDone(result);
+}
+
+// The form's name, as the form list shows it: the center's exam unless "merkez.ini" names one.
+QString formName(const ProgramState& state) {
+    return QFileInfo(state.batch.FmtFile).completeBaseName();
+}
+
+// The sheet's row in the center's outbox, in the same transaction as its own row.
+SheetHook outboxHook(ProgramState& state) {
+    if (!state.center) return {};
+    return [&state](sqlite3* db, const QStringList& texts, qint64 sira) {
+        const FormDefinition& form = state.batch.form;
+        center::StationSheet sheet;
+        sheet.formName = formName(state);
+        sheet.sira = sira;
+        if (form.KeyWindow >= 1) sheet.key = texts.value(form.KeyWindow - 1);
+        const bool separated =
+            state.settings.separatorOn() && !state.settings.separatorText.isEmpty();
+        const std::string separator =
+            separated ? toCp1254(state.settings.separatorText).toStdString() : std::string();
+        const std::string line =
+            exportLine(texts, state.results.fieldSizes(), separator, &sheet.widths);
+        sheet.line = QByteArray(line.data(), static_cast<qsizetype>(line.size()));
+        QString error;
+        return state.center->addToOutbox(db, sheet, error);
+    };
 }
 
 bool ask(ProgramState& state, const QString& question) {
@@ -70,11 +100,22 @@ bool checkWindow(ProgramState& state, int i) {
         if (!ask(state, saveQuestion())) return false;
         correctWindow(state, i, true);
     }
-    if (kind == u'E' && state.results.usable() && state.results.keyExists(T)) {
-        if (!ask(state, QStringLiteral("Önceden okutulmuştu  -->  ") + T +
-                            QStringLiteral(" ! Kaydedilsin mi?")))
-            return false;
-        correctWindow(state, i, true);
+    if (kind == u'E') {
+        const QString question =
+            QStringLiteral("Önceden okutulmuştu  -->  ") + T + QStringLiteral(" ! Kaydedilsin mi?");
+        QString asked;
+        if (state.results.usable() && state.results.keyExists(T)) {
+            asked = question;
+        } else if (state.center && i == form.KeyWindow) {
+            // Another station may have read it; the center names the one that did.
+            const center::KeyAnswer answer = state.center->stationOf(formName(state), T);
+            if (answer.kind == center::KeyAnswer::Kind::ReadAt)
+                asked = question + QStringLiteral("\r(istasyon: ") + answer.station + u')';
+        }
+        if (!asked.isEmpty()) {
+            if (!ask(state, asked)) return false;
+            correctWindow(state, i, true);
+        }
     }
     if (state.settings.secondTray) {
         const bool flag = state.ConditionFlags[static_cast<std::size_t>(n)] != 0;
@@ -101,7 +142,8 @@ bool outputAccepted(ProgramState& state) {
     const qint64 sira = state.batch.SheetCount + 1;
     // The row is on disk before the sheet goes to the accepted tray; a sheet whose row
     // cannot be kept is put aside instead of being counted as read.
-    if (!state.results.addRecord(state.WindowText.first(form.WindowCount), sira)) {
+    if (!state.results.addRecord(state.WindowText.first(form.WindowCount), sira,
+                                 outboxHook(state))) {
         // Every later sheet would fail the same way (a full disk, a lost permission): the batch
         // stops as "&Dur" stops it, with one message, and goes on with "Devam".
         state.batch.StopRequested = 1;
@@ -117,6 +159,10 @@ bool outputAccepted(ProgramState& state) {
     }
     state.batch.SheetCount = sira;
     state.op.setText(Control::Label2_0, QString::number(sira));
+    if (state.center) {
+        state.center->sheetCommitted();
+        state.op.setText(Control::LabelMerkez, state.center->statusText());
+    }
     state.op.showDisplay(panelText(state.DisplayText));
     reader.putInTray(Tray::Accepted);
     state.results.sheetInTray();

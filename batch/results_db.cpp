@@ -1,8 +1,11 @@
 #include "batch/results_db.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlTableModel>
 #include <algorithm>
@@ -456,7 +459,7 @@ QSqlTableModel* ResultsDb::createGridModel(QObject* parent) const {
     return model;
 }
 
-bool ResultsDb::addRecord(const QStringList& texts, qint64 sira) {
+bool ResultsDb::addRecord(const QStringList& texts, qint64 sira, const SheetHook& hook) {
     if (!d->usable || !d->insertMain)
         return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"),
                        QString());
@@ -479,6 +482,17 @@ bool ResultsDb::addRecord(const QStringList& texts, qint64 sira) {
         overflow.bindValue(count, number);
         ok = overflow.exec();
         if (!ok) error = overflow.lastError();
+    }
+    if (ok && hook) {
+        const QVariant handle = db.driver()->handle();
+        sqlite3* raw = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                           ? *static_cast<sqlite3* const*>(handle.constData())
+                           : nullptr;
+        ok = raw && hook(raw, texts, sira);
+        if (!ok)
+            error = QSqlError(QString(), raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString(),
+                              QSqlError::StatementError,
+                              raw ? QString::number(sqlite3_extended_errcode(raw)) : QString());
     }
     if (ok && !db.commit()) {
         ok = false;

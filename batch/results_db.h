@@ -5,12 +5,14 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "formdef/form.h"
 
 class QObject;
+struct sqlite3;
 class QSqlTableModel;
 
 namespace varnel {
@@ -64,6 +66,9 @@ enum class DbProblem {
     DiskError,  // reading or writing failed otherwise
 };
 
+// Work of a sheet's own transaction beside its rows (the results center's outbox).
+using SheetHook = std::function<bool(sqlite3* db, const QStringList& texts, qint64 sira)>;
+
 class ResultsDb {
   public:
     enum class OpenStatus { Opened, Created, Unusable };
@@ -105,7 +110,9 @@ class ResultsDb {
 
     // Stores one accepted sheet: texts[i - 1] is window i's text. Committed to disk before it
     // returns.
-    bool addRecord(const QStringList& texts, qint64 sira);
+    // `hook` runs inside the sheet's transaction, on the same connection, after its rows went
+    // in; false rolls the whole sheet back.
+    bool addRecord(const QStringList& texts, qint64 sira, const SheetHook& hook = {});
     // True when a record of "okuma" holds `key` in the key window's field (index "bir").
     bool keyExists(const QString& key);
     qint64 recordCount();
