@@ -5,10 +5,10 @@
 
 #include "batch/batch_start.h"
 #include "batch/folder_lock.h"
+#include "batch/left_rows.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
-#include "sekonic_usb/sekonic_usb_backend.h"
 
 namespace varnel {
 
@@ -33,8 +33,9 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     ScriptedOperator op(options.answers);
     op.setSink(line);
     op.setOpenFileAnswer(options.dataFile);
+    op.setOpenFileAnswer(kOtherFileTitle, options.leftoverFile);
+    if (!options.leftoverFile.isEmpty()) op.answerAlways(kOtherFileQuestion, Answer::Yes);
     ProgramState state(op);
-    if (options.omrApi) state.readers.get<SekonicUsbBackend>().useLibrary(*options.omrApi);
     op.setTicks(&state.ticks);
     op.setStopAfter(options.stopAfter, [&state] { Command12_Click(state); });
 
@@ -88,7 +89,7 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
             continue;
         }
         if (a != u"--dir" && a != u"--form" && a != u"--data" && a != u"--answers" &&
-            a != u"--stop-after")
+            a != u"--stop-after" && a != u"--leftover-data")
             return {std::nullopt, QStringLiteral("unknown argument: ") + a};
         const std::optional<QString> v = value();
         if (!v) return {std::nullopt, a + QStringLiteral(" needs a value")};
@@ -100,6 +101,8 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
             options.dataFile = *v, haveData = true;
         else if (a == u"--answers")
             answersFile = *v;
+        else if (a == u"--leftover-data")
+            options.leftoverFile = *v;
         else {
             bool ok = false;
             options.stopAfter = v->toInt(&ok);

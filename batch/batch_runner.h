@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "batch/folder_lock.h"
-#include "sekonic_usb/omrapi.h"
 
 namespace varnel {
 
@@ -19,8 +18,10 @@ struct RunnerOptions {
     QStringList answers;
     int stopAfter = 0;               // press "&Dur" during this turn; 0 never
     bool continueAfterStop = false;  // press "Devam" once more before the exit
-    // A routine table used in place of loading OMRAPI (tests and benchmarks).
-    std::optional<OmrApi> omrApi;
+    // Where rows an earlier batch left go when their own data file cannot be written: the
+    // question gets Yes and the dialog this file. Empty: the question is answered by the
+    // script, and a Yes finds the dialog cancelled.
+    QString leftoverFile;
 };
 
 inline constexpr int kRunExited = 0;

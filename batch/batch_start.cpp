@@ -5,11 +5,10 @@
 
 #include "batch/batch_limits.h"
 #include "batch/data_names.h"
+#include "batch/left_rows.h"
 #include "batch/program_state.h"
 #include "batch/sheet_cycle.h"
-#include "device/reader_library.h"
 #include "formdef/form_reader.h"
-#include "sekonic_usb/usb_open.h"
 #include "text/textfile.h"
 
 namespace varnel {
@@ -33,37 +32,33 @@ void settleErrorFile(ProgramState& state, LineWriter::Mode mode) {
 }
 
 // Rows a batch left in the results tables (a batch that a reader condition ended, or a
-// program that ended at once) go to their own data file before the tables are rebuilt.
-// False when they could not be written: then the batch does not start.
+// program that ended at once) go to their own data file before the tables are rebuilt, or
+// to another file the operator chooses when theirs cannot be written. False when they could
+// not be written: then the batch does not start.
 bool exportLeftovers(ProgramState& state) {
     ResultsDb& db = state.results;
     const qint64 rows = db.recordCount();
     if (rows <= 0) return true;
     const std::optional<BatchInfo> info = db.batchInfo();
     if (!info || info->dataFile.trimmed().isEmpty()) {
-        return state.op.message(QStringLiteral("Sonuç tablosunda veri dosyası bilinmeyen ") +
-                                    QString::number(rows) + QStringLiteral(" kağıt var.") + u'\r' +
-                                    QStringLiteral("Bu kağıtlar silinsin mi?"),
-                                Buttons::YesNo, Icon::Error) == Answer::Yes;
+        if (state.op.message(QStringLiteral("Sonuç tablosunda veri dosyası bilinmeyen ") +
+                                 QString::number(rows) + QStringLiteral(" kağıt var.") + u'\r' +
+                                 QStringLiteral("Bu kağıtlar silinsin mi?"),
+                             Buttons::YesNo, Icon::Error) == Answer::Yes)
+            return true;
+        // Kept: they may still go to a file of the operator's choice.
+        return leftRowsElsewhere(state, BatchInfo{QString(), kAppendYes});
     }
-    ExportOptions options;
-    options.dataFile = info->dataFile;
-    options.DataExtension = state.settings.DataExtension;
-    options.AppendAnswer = info->appendAnswer;
-    options.separatorOn = state.settings.separatorOn();
-    options.separator = state.settings.separatorText;
-    const ExportResult result = db.exportRows(options);
+    const UntrayedSheets untrayed = db.untrayedSheets();
+    const ExportResult result = db.exportRows(leftRowsOptions(state.settings, *info));
     if (!result.ok) {
         state.op.message(QStringLiteral("Önceki okumadan kalan ") + QString::number(rows) +
                              QStringLiteral(" kağıt ") + result.path +
                              QStringLiteral(" dosyasına yazılamadı.") + u'\r' + result.error,
                          Buttons::Ok, Icon::Error);
-        return false;
+        return leftRowsElsewhere(state, *info);
     }
-    state.op.message(QStringLiteral("Önceki okumadan kalan ") + QString::number(result.lines) +
-                         QStringLiteral(" kağıt ") + result.path +
-                         QStringLiteral(" dosyasına yazıldı."),
-                     Buttons::Ok);
+    state.op.message(leftRowsWritten(result, untrayed), Buttons::Ok);
     return true;
 }
 
@@ -140,11 +135,14 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
     batch.ErrorFileName = DosyaAdi + QStringLiteral(".hat");
     batch.DataFile = DosyaAdi + u'.' + state.settings.DataExtension;
     state.op.setText(Control::Label13, shortDataName(batch.DataFile));
-    // Refused before the data file was looked at: the exit's export still belongs to the
-    // batch before, and must not empty a file that this batch only named.
+    // A refused batch leaves the names of the batch before: the exit's export belongs to it,
+    // and must not empty a file that this batch only named.
+    const int previousAppendAnswer = batch.AppendAnswer;
     const auto refuse = [&] {
         batch.DataFile = previousDataFile;
         batch.ErrorFileName = previousErrorFile;
+        batch.AppendAnswer = previousAppendAnswer;
+        state.op.setText(Control::Label13, shortDataName(batch.DataFile));
         return false;
     };
     if (!readForm(state, reader) || !reader.prepareForm()) return refuse();
@@ -160,7 +158,8 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
         state.op.message(
             QStringLiteral("Sonuç tabloları oluşturulamadı.") + u'\r' + state.results.lastError(),
             Buttons::Ok, Icon::Error);
-        return false;
+        state.ErrorFile.close();
+        return refuse();
     }
     return true;
 }

@@ -1,8 +1,10 @@
 #include "batch/program.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "batch/folder_lock.h"
+#include "batch/left_rows.h"
 #include "batch/program_state.h"
 #include "settings/settings_file.h"
 
@@ -10,14 +12,8 @@ namespace varnel {
 
 namespace {
 
-ExportOptions exportOptions(const ProgramState& state, const BatchInfo& info) {
-    ExportOptions options;
-    options.dataFile = info.dataFile;
-    options.DataExtension = state.settings.DataExtension;
-    options.AppendAnswer = info.appendAnswer;
-    options.separatorOn = state.settings.separatorOn();
-    options.separator = state.settings.separatorText;
-    return options;
+bool sameFile(const QString& a, const QString& b) {
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 // Rows an earlier run left in the results tables (it ended at once, crashed or was killed
@@ -29,21 +25,15 @@ void recoverLeftRows(ProgramState& state) {
     const std::optional<BatchInfo> info = db.batchInfo();
     // Without its data file the batch start asks what to do with them.
     if (!info || info->dataFile.trimmed().isEmpty()) return;
-    // Where the batch wrote, whatever the extension setting says now.
-    ExportOptions options = exportOptions(state, *info);
-    options.recordedName = true;
-    const ExportResult result = db.exportRows(options);
+    const UntrayedSheets untrayed = db.untrayedSheets();
+    const ExportResult result = db.exportRows(leftRowsOptions(state.settings, *info));
     if (!result.ok) {
         state.op.message(QStringLiteral("Önceki okumadan kalan kağıtlar ") + result.path +
                              QStringLiteral(" dosyasına yazılamadı.") + u'\r' + result.error,
                          Buttons::Ok, Icon::Error);
         return;
     }
-    if (result.lines > 0)
-        state.op.message(QStringLiteral("Önceki okumadan kalan ") + QString::number(result.lines) +
-                             QStringLiteral(" kağıt ") + result.path +
-                             QStringLiteral(" dosyasına yazıldı."),
-                         Buttons::Ok);
+    if (result.lines > 0) state.op.message(leftRowsWritten(result, untrayed), Buttons::Ok);
 }
 
 }  // namespace
@@ -81,9 +71,16 @@ void programExit(ProgramState& state, const QString& formName) {
     state.op.setBusyCursor(true);
     state.op.setVisible(Control::Picture3, false);
     ExportResult result;
-    if (state.results.usable() && !batch.DataFile.trimmed().isEmpty())
-        result =
-            state.results.exportRows(exportOptions(state, {batch.DataFile, batch.AppendAnswer}));
+    ResultsDb& db = state.results;
+    const std::optional<BatchInfo> info = db.usable() ? db.batchInfo() : std::nullopt;
+    // Only the data file the tables belong to is written: one that a refused batch merely
+    // named is never opened (replacing it would empty a file an earlier batch wrote).
+    if (info && !batch.DataFile.trimmed().isEmpty() && sameFile(info->dataFile, batch.DataFile)) {
+        ExportOptions options =
+            leftRowsOptions(state.settings, {batch.DataFile, batch.AppendAnswer});
+        options.recordedName = false;  // the export's own rule for the extension
+        result = db.exportRows(options);
+    }
     state.op.setBusyCursor(false);
     if (!result.ok)
         state.op.message(

@@ -119,6 +119,7 @@ bool outputAccepted(ProgramState& state) {
     state.op.setText(Control::Label2_0, QString::number(sira));
     state.op.showDisplay(panelText(state.DisplayText));
     reader.putInTray(Tray::Accepted);
+    state.results.sheetInTray();
     return true;
 }
 

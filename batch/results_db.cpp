@@ -249,7 +249,7 @@ bool ResultsDb::Impl::setBatchFile(const QString& file) {
 }
 
 bool ResultsDb::Impl::clearBatchInfo() {
-    return removeMeta(kDataFile) && removeMeta(kAppendAnswer);
+    return removeMeta(kDataFile) && removeMeta(kAppendAnswer) && removeMeta(kTrayRow);
 }
 
 // --- ResultsDb --------------------------------------------------------------------------------
@@ -415,7 +415,7 @@ bool ResultsDb::rebuild(const FormDefinition& form) {
             d->fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"),
                     names.lastError().text());
     }
-    ok = ok && d->clearExportMark();
+    ok = ok && d->clearExportMark() && d->setMeta(kTrayRow, QStringLiteral("0"));
     if (!ok || !db.commit()) {
         if (ok)
             d->fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"),

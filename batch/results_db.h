@@ -29,6 +29,19 @@ struct ExportOptions {
     QString separator;
     // dataFile is the name a batch recorded, extension and all: used as it is.
     bool recordedName = false;
+    // Another file than the one the rows' batch wrote to, chosen by the operator: an export
+    // mark that does not fit its file is dropped without touching that file.
+    bool elsewhere = false;
+};
+
+// Sheets that were stored but are not known to have reached an output tray (the program
+// ended between the two): how many, and the last one by its key window text, or by its
+// number when the form has no key window.
+struct UntrayedSheets {
+    qint64 count = 0;
+    bool hasKey = false;
+    QString key;
+    qint64 number = 0;
 };
 
 struct ExportResult {
@@ -99,6 +112,12 @@ class ResultsDb {
     // Deletes the record at `position` (from 0) in record order; its overflow row stays.
     bool deleteRecordAt(qint64 position);
     QStringList fieldNames();
+
+    // The last stored sheet has reached its output tray. Not synced: a killed program keeps it;
+    // a power cut may lose it, and then the sheet only counts as not in a tray.
+    bool sheetInTray();
+    // Looked at before the rows are exported; none when no batch since a rebuild said so.
+    UntrayedSheets untrayedSheets();
 
     // Kept until an export has written every row; empty when no batch waits for its export.
     bool setBatchInfo(const BatchInfo& info);

@@ -30,6 +30,9 @@ struct ExportMark {
     qint64 lastRow = 0;
 };
 
+// "Bilgi": the rowid of the last sheet known to be in a tray; set to 0 by every rebuild.
+inline const QString kTrayRow = QStringLiteral("trayRow");
+
 struct ResultsDb::Impl {
     QString connection;
     QString path;

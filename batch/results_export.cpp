@@ -11,12 +11,8 @@
 #include "batch/results_db.h"
 #include "batch/results_db_impl.h"
 #include "text/cp1254.h"
+#include "text/platform.h"
 #include "text/textfile.h"
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace varnel {
 
@@ -29,16 +25,7 @@ constexpr qint64 kSliceRows = 1024;
 // A new file's name must reach the disk too, or a power cut could lose lines whose rows are
 // already gone.
 void syncFolderOf(const QString& path) {
-#ifdef Q_OS_UNIX
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(path);
-#endif
+    syncFolderToDisk(QFileInfo(path).absolutePath());
 }
 
 // The rows of "okuma" in a range of rowids, in record order: rowid, then every window field
@@ -110,10 +97,16 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
     if (!d->settleExportedRows()) return failed(kNothingDeleted);
 
     const QString path = QFileInfo(result.path).absoluteFilePath();
-    const std::optional<ExportMark> mark = d->exportMark();
+    std::optional<ExportMark> mark = d->exportMark();
     if (mark) {
         const QString refusal = d->markRefusal(*mark);
-        if (!refusal.isEmpty()) return failed(refusal);
+        if (!refusal.isEmpty()) {
+            if (!options.elsewhere) return failed(refusal);
+            // The operator chose another file: every row goes there, the mark's file is left
+            // as it is.
+            if (!d->clearExportMark()) return failed(kNothingDeleted);
+            mark.reset();
+        }
     }
     const bool resume = mark && mark->path == path;
     if (mark && !resume) {

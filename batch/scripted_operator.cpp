@@ -1,5 +1,7 @@
 #include "batch/scripted_operator.h"
 
+#include <QFileInfo>
+
 namespace varnel {
 
 namespace {
@@ -85,6 +87,12 @@ Answer ScriptedOperator::message(const QString& text, Buttons buttons, Icon,
                                  const std::optional<QString>&) {
     note(QStringLiteral("message ") + buttonsName(buttons) + u' ' + text);
     Answer answer = buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+    for (const auto& [question, standing] : standingAnswers_) {
+        if (text.endsWith(question) && fits(standing, buttons)) {
+            note(QStringLiteral("answer ") + answerName(standing));
+            return standing;
+        }
+    }
     // A box with OK alone decides nothing: it takes an answer only when that answer is OK, so
     // that a box the script did not foresee (the sheets a killed run left, written at start)
     // does not shift a Yes onto the wrong question.
@@ -116,8 +124,14 @@ std::optional<QString> ScriptedOperator::input(const QString& prompt, const QStr
 }
 
 QString ScriptedOperator::openFile(const OpenFileRequest& request) {
-    note(QStringLiteral("open ") + request.title + QStringLiteral(" | ") + openFileAnswer_);
-    return openFileAnswer_;
+    const QString answer = titledFileAnswers_.value(request.title, openFileAnswer_);
+    note(QStringLiteral("open ") + request.title + QStringLiteral(" | ") + answer);
+    if (request.pathMustExist && !answer.isEmpty() &&
+        !QFileInfo(QFileInfo(answer).absolutePath()).isDir()) {
+        note(QStringLiteral("answer cancel"));
+        return {};
+    }
+    return answer;
 }
 
 void ScriptedOperator::paintWindow(int window, Rgb colour) {

@@ -3,6 +3,7 @@
 // varnel-batch and the tests. Time is simulated: each yield is one timer tick and one
 // millisecond of the clock.
 
+#include <QMap>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -20,8 +21,18 @@ class ScriptedOperator : public Operator {
 
     // Where transcript lines go besides transcript(); none by default.
     void setSink(std::function<void(const QString&)> sink) { sink_ = std::move(sink); }
-    // The open-file dialog's answer.
+    // The open-file dialog's answer. Like the dialog, a file whose folder does not exist is
+    // not taken where the folder must exist: the dialog is cancelled.
     void setOpenFileAnswer(const QString& path) { openFileAnswer_ = path; }
+    // The answer of the dialog with this title, in place of the one above.
+    void setOpenFileAnswer(const QString& title, const QString& path) {
+        titledFileAnswers_[title] = path;
+    }
+    // A question whose text ends with `question` gets `answer`, leaving the script's answers
+    // for the others.
+    void answerAlways(const QString& question, Answer answer) {
+        standingAnswers_.append({question, answer});
+    }
     // The timer ticks that yields advance.
     void setTicks(TickCounter* ticks) { ticks_ = ticks; }
     // Presses "&Dur" (calls pressStop) at the first yield of the n-th turn; 0 never.
@@ -63,6 +74,8 @@ class ScriptedOperator : public Operator {
     QStringList transcript_;
     std::function<void(const QString&)> sink_;
     QString openFileAnswer_;
+    QMap<QString, QString> titledFileAnswers_;
+    QList<std::pair<QString, Answer>> standingAnswers_;
     TickCounter* ticks_ = nullptr;
     qint64 clockMs_ = 0;
     int turns_ = 0;

@@ -4,7 +4,8 @@ include(GNUInstallDirs)
 
 set(VARNEL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/varnel)
 
-foreach(program varnel varnel-batch varnel-form varnel-deck varnel-sim-serial varnel-report)
+foreach(program varnel varnel-batch varnel-center varnel-form varnel-deck varnel-sim-serial
+        varnel-report)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -52,8 +53,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# libpq5: the results center (varnel-center, and the stations that send to one).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6, libqt6gui6, libqt6widgets6, libqt6sql6, libqt6sql6-sqlite, libqt6serialport6")
+    "libqt6core6, libqt6gui6, libqt6widgets6, libqt6sql6, libqt6sql6-sqlite, libqt6serialport6, libpq5")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "batch/program.h"
 #include "batch/program_state.h"
@@ -12,6 +13,19 @@
 
 using namespace varnel;
 using namespace varnel::testing;
+
+namespace {
+
+// A batch of a one-window form set up in `dir` for `info`, with `rows` sheets stored.
+void batchWithRows(ProgramState& state, const QString& dir, const BatchInfo& info, int rows) {
+    state.ProgramDir = dir;
+    ASSERT_NE(state.results.open(dir), ResultsDb::OpenStatus::Unusable);
+    ASSERT_TRUE(state.results.rebuild(makeForm(1)));
+    ASSERT_TRUE(state.results.setBatchInfo(info));
+    for (int n = 1; n <= rows; ++n) ASSERT_TRUE(state.results.addRecord({QString::number(n)}, n));
+}
+
+}  // namespace
 
 TEST(ProgramExit, ExportRunsUnderTheHourglassWithTheSheetDisplayHidden) {
     ensureApplication();
@@ -29,11 +43,9 @@ TEST(ProgramExit, ExportRunsUnderTheHourglassWithTheSheetDisplayHidden) {
         QTemporaryDir dir;
         FakeOperator op;
         ProgramState state(op);
-        state.ProgramDir = dir.path();
-        ASSERT_NE(state.results.open(dir.path()), ResultsDb::OpenStatus::Unusable);
-        ASSERT_TRUE(state.results.rebuild(makeForm(1)));
-        for (int n = 1; n <= 2; ++n) ASSERT_TRUE(state.results.addRecord({QString::number(n)}, n));
-        state.batch.DataFile = dir.path() + QString::fromUtf16(c.dataFile);
+        const QString data = dir.path() + QString::fromUtf16(c.dataFile);
+        ASSERT_NO_FATAL_FAILURE(batchWithRows(state, dir.path(), {data, 0}, 2));
+        state.batch.DataFile = data;
         op.visible[Control::Picture3] = true;
 
         struct Seen {
@@ -57,4 +69,23 @@ TEST(ProgramExit, ExportRunsUnderTheHourglassWithTheSheetDisplayHidden) {
         EXPECT_EQ(seen[1].messages, 0u);
         EXPECT_EQ(op.messages.size(), c.messages);
     }
+}
+
+// The exit writes only the data file the tables belong to: a file the batch in hand merely
+// named (its start was refused) is never opened, and the rows stay for their own file.
+TEST(ProgramExit, NoDataFileIsOpenedThatNoRowBelongsTo) {
+    ensureApplication();
+    QTemporaryDir dir;
+    FakeOperator op;
+    ProgramState state(op);
+    ASSERT_NO_FATAL_FAILURE(
+        batchWithRows(state, dir.path(), {dir.filePath(u"birinci.dat"_qs), 7}, 1));
+    const QString named = dir.filePath(u"ikinci.dat"_qs);
+    writeAll(named, "eski\r\n");
+    state.batch.DataFile = named;
+    state.batch.AppendAnswer = 7;
+    programExit(state, QString());
+    EXPECT_EQ(readAll(named), "eski\r\n");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"birinci.dat"_qs)));
+    EXPECT_EQ(state.results.recordCount(), 1);
 }

@@ -49,20 +49,26 @@ Start startProgram(const QString& dir) {
     return start;
 }
 
-// What a run that never reached its exit leaves: three sheets of two windows (sizes 2 and 3).
-void leaveRows(const QString& dir, const std::optional<BatchInfo>& info) {
+// What a run that never reached its exit leaves: three sheets of two windows (sizes 2 and 3),
+// the last `untrayed` of them stored but never put in a tray; window `keyWindow` is the key.
+void leaveRows(const QString& dir, const std::optional<BatchInfo>& info, int untrayed = 0,
+               int keyWindow = 1) {
     ResultsDb db;
     ASSERT_NE(db.open(dir), ResultsDb::OpenStatus::Unusable);
-    ASSERT_TRUE(db.rebuild(makeForm(2, 1, [](int i) { return i + 1; })));
+    ASSERT_TRUE(db.rebuild(makeForm(2, keyWindow, [](int i) { return i + 1; })));
     if (info) {
         ASSERT_TRUE(db.setBatchInfo(*info));
     }
-    for (int n = 1; n <= 3; ++n)
-        ASSERT_TRUE(db.addRecord({QString::number(n), QStringLiteral("x")}, n));
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(db.addRecord({QString::number(n * 10), QStringLiteral("x")}, 56 + n));
+        if (n <= 3 - untrayed) {
+            ASSERT_TRUE(db.sheetInTray());
+        }
+    }
 }
 
 const QByteArray kOld = "eski\r\n";
-const QByteArray kRows = "1 x  \r\n2 x  \r\n3 x  \r\n";
+const QByteArray kRows = "10x  \r\n20x  \r\n30x  \r\n";
 
 }  // namespace
 
@@ -78,7 +84,7 @@ TEST(Recovery, LeftRowsReachTheirOwnDataFileOnce) {
         {"appending", 6, false, kOld + kRows},
         {"replacing", 7, false, kRows},
         {"no append question", 0, false, kRows},
-        {"separated", 6, true, kOld + "1 ;x  \r\n2 ;x  \r\n3 ;x  \r\n"},
+        {"separated", 6, true, kOld + "10;x  \r\n20;x  \r\n30;x  \r\n"},
         {"extension changed since", 6, false, kOld + kRows, u"txt"_qs},
     };
     for (const Case& c : cases) {
@@ -206,4 +212,35 @@ TEST(Recovery, ScriptedAnswersStillReachTheAppendQuestion) {
     QStringList transcript;
     EXPECT_EQ(runBatch(options, [&](const QString& line) { transcript << line; }), kRunExited);
     EXPECT_EQ(readAll(data), kOld + kRows + "456\r\n") << transcript.join(u'\n').toStdString();
+}
+
+// A sheet stored but never put in a tray (a kill between the two) is still in the reader:
+// the message says how many and names the last, so that it is not read twice.
+TEST(Recovery, SheetsThatNeverReachedATrayAreNamed) {
+    ensureApplication();
+    struct Case {
+        const char* what;
+        int untrayed;
+        int keyWindow;
+        const char16_t* told;  // after the first sentence; empty: nothing more
+    } cases[] = {
+        {"all in a tray", 0, 1, u""},
+        {"the last by its key", 1, 1,
+         u"\\rBunlardan 1 kağıt kaydedildi ama çıkış tepsisine konmadı; sonuncusu (anahtar "
+         "alanı: 30) okuyucuda kalmış olabilir: yeniden okutmadan okuyucudan alınız."},
+        {"by its number without a key", 2, 0,
+         u"\\rBunlardan 2 kağıt kaydedildi ama çıkış tepsisine konmadı; sonuncusu (59. kağıt) "
+         "okuyucuda kalmış olabilir: yeniden okutmadan okuyucudan alınız."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString data = QDir(dir.path()).filePath(QStringLiteral("sonuc.dat"));
+        leaveRows(dir.path(), BatchInfo{data, 7}, c.untrayed, c.keyWindow);
+        const Start start = startProgram(dir.path());
+        EXPECT_EQ(start.messages,
+                  QStringList{u"OK Önceki okumadan kalan 3 kağıt "_qs + data +
+                              u" dosyasına yazıldı."_qs + QString::fromUtf16(c.told)});
+        EXPECT_EQ(readAll(data), kRows);
+    }
 }

@@ -109,6 +109,7 @@ class UsbBatch : public ::testing::Test {
         options.answers = answers;
         options.stopAfter = stopAfter;
         options.continueAfterStop = continueAfterStop;
+        if (leftoverChoice) options.leftoverFile = folder->filePath(*leftoverChoice);
         b.status = runBatch(options, [&b](const QString& line) { b.transcript.append(line); });
         b.data = bytes(u"cevap.dat"_qs);
         b.errors = bytes(u"cevap.hat"_qs);
@@ -130,8 +131,9 @@ class UsbBatch : public ::testing::Test {
     std::function<void(Deck&)> tweak;
     std::function<void(SimFolder&)> before;
     QString formName = u"sinav"_qs;
-    std::optional<QString> dataChoice;  // in the folder; cevap.txt when not set
-    std::optional<bool> deckTwoSided;   // sheets printed on both sides; the setting by default
+    std::optional<QString> dataChoice;      // in the folder; cevap.txt when not set
+    std::optional<QString> leftoverChoice;  // varnel-batch's --leftover-data, in the folder
+    std::optional<bool> deckTwoSided;       // sheets printed on both sides; the setting by default
     int stopAfter = 0;
     bool continueAfterStop = false;
     std::unique_ptr<SimFolder> folder;
@@ -686,6 +688,7 @@ TEST_F(UsbBatch, AFailedStoreStopsTheBatchWithOneMessage) {
     EXPECT_EQ(command1Caption(state), u"Devam"_qs);
     EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet"_qs),
               (QStringList{eject(1, 1), eject(2, 2)}));
+    EXPECT_EQ(state.results.untrayedSheets().count, 0);  // the stored sheet reached its tray
 
     faults->clear();
     Command1_Click(state, u"sinav"_qs);
@@ -693,4 +696,103 @@ TEST_F(UsbBatch, AFailedStoreStopsTheBatchWithOneMessage) {
     EXPECT_EQ(bytes(u"cevap.dat"_qs),
               crlf({generated.dataLines[0], generated.dataLines[2], generated.dataLines[3]}));
     EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet 1"_qs).size(), 3);
+}
+
+// Rows an earlier batch left whose own data file cannot be written (its folder is gone): the
+// operator is asked whether to write them to another file, and varnel-batch's
+// --leftover-data answers for it. A No refuses the batch and keeps the rows.
+TEST_F(UsbBatch, LeftRowsThatCannotReachTheirFileGoToAnotherOne) {
+    formLines = kExam;
+    sheets = {exam(u"201"_qs, u"EEEEE"_qs)};
+    before = [](SimFolder& f) {
+        ResultsDb db;
+        ASSERT_NE(db.open(f.path()), ResultsDb::OpenStatus::Unusable);
+        ASSERT_TRUE(db.rebuild(parseFormDefinition(kExam)));
+        ASSERT_TRUE(db.setBatchInfo({f.filePath(u"yok/eski.dat"_qs), 7}));
+        ASSERT_TRUE(db.addRecord({u"101"_qs, u"AAAAA"_qs}, 1));
+        ASSERT_TRUE(db.sheetInTray());
+    };
+    const QString question = u"message YesNo Bu kağıtlar başka bir dosyaya yazılsın mı?"_qs;
+    {
+        SCOPED_TRACE("--leftover-data");
+        leftoverChoice = u"kalan.txt"_qs;
+        const Batch b = run();
+        EXPECT_EQ(b.status, kRunExited);
+        EXPECT_EQ(b.transcript.mid(b.transcript.indexOf(question), 3),
+                  (QStringList{question, u"answer Yes"_qs,
+                               u"open Kalan Kağıtlar İçin Dosya Aç | "_qs +
+                                   folder->filePath(u"kalan.txt"_qs)}))
+            << b.transcript.join(u'\n').toStdString();
+        EXPECT_EQ(bytes(u"kalan.dat"_qs), QByteArray("101AAAAA\r\n"));
+        EXPECT_EQ(b.data, b.dataOf({1}));
+    }
+    {
+        SCOPED_TRACE("answered No");
+        leftoverChoice.reset();
+        const Batch b = run();
+        EXPECT_TRUE(b.transcript.contains(question));
+        EXPECT_TRUE(b.ejects.isEmpty());
+        EXPECT_EQ(b.data, QByteArray());
+        ResultsDb db;
+        ASSERT_EQ(db.open(folder->path()), ResultsDb::OpenStatus::Opened);
+        EXPECT_EQ(db.recordCount(), 1);
+    }
+}
+
+// Like the dialog, varnel-batch takes no data file whose folder does not exist: no sheet is
+// read that could not be written at the exit.
+TEST_F(UsbBatch, ADataFileInAFolderThatIsGoneReadsNoSheet) {
+    formLines = kExam;
+    sheets = {exam(u"101"_qs, u"AAAAA"_qs)};
+    dataChoice = u"yok/cevap.txt"_qs;
+    const Batch b = run();
+    EXPECT_EQ(b.status, kRunExited);
+    const qsizetype open =
+        b.transcript.indexOf(u"open Dosya Aç | "_qs + folder->filePath(u"yok/cevap.txt"_qs));
+    ASSERT_GE(open, 0) << b.transcript.join(u'\n').toStdString();
+    EXPECT_EQ(b.transcript.value(open + 1), u"answer cancel"_qs);
+    EXPECT_TRUE(b.ejects.isEmpty());
+}
+
+// A batch refused after it named its data file (the tables could not be made) leaves the
+// names of the batch before: the exit empties no file that batch only named.
+TEST_F(UsbBatch, ARefusedBatchEmptiesNoFile) {
+    formLines = kExam;
+    sheets = {exam(u"101"_qs, u"AAAAA"_qs)};
+    prepare();
+    ASSERT_TRUE(writeTextLines(folder->filePath(u"cevap.dat"_qs), {u"eski"_qs}));
+    varnel::testing::FaultyVfs::Scope faults;  // before the database is opened
+    ScriptedOperator op({u"No"_qs});           // replace the data file
+    ProgramState state(op);
+    programStart(state, folder->path());
+    op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
+    faults->writeBudget = 0;
+    Command1_Click(state, u"sinav"_qs);
+    faults->clear();
+    EXPECT_EQ(starting(op.transcript(), u"message OK Sonuç tabloları oluşturulamadı."_qs).size(), 1)
+        << op.transcript().join(u'\n').toStdString();
+    EXPECT_EQ(state.batch.DataFile, QString());
+    programExit(state, u"sinav"_qs);
+    EXPECT_EQ(bytes(u"cevap.dat"_qs), QByteArray("eski\r\n"));
+}
+
+// Rows whose data file nobody recorded: a No to deleting them offers another file.
+TEST_F(UsbBatch, LeftRowsOfNoKnownFileCanGoToAnotherOne) {
+    formLines = kExam;
+    sheets = {exam(u"201"_qs, u"EEEEE"_qs)};
+    before = [](SimFolder& f) {
+        ResultsDb db;
+        ASSERT_NE(db.open(f.path()), ResultsDb::OpenStatus::Unusable);
+        ASSERT_TRUE(db.rebuild(parseFormDefinition(kExam)));
+        ASSERT_TRUE(db.addRecord({u"101"_qs, u"AAAAA"_qs}, 1));
+    };
+    leftoverChoice = u"kalan.txt"_qs;
+    const Batch b = run({u"No"_qs});
+    EXPECT_EQ(b.questions().mid(0, 2),
+              (QStringList{u"message YesNo Sonuç tablosunda veri dosyası bilinmeyen 1 kağıt "
+                           "var.\\rBu kağıtlar silinsin mi?"_qs,
+                           u"message YesNo Bu kağıtlar başka bir dosyaya yazılsın mı?"_qs}))
+        << b.transcript.join(u'\n').toStdString();
+    EXPECT_EQ(bytes(u"kalan.dat"_qs), QByteArray("101AAAAA\r\n"));
+    EXPECT_EQ(b.data, b.dataOf({1}));
 }

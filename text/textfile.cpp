@@ -1,8 +1,7 @@
 #include "text/textfile.h"
 
-#include <unistd.h>
-
 #include "text/cp1254.h"
+#include "text/platform.h"
 
 namespace varnel {
 
@@ -87,7 +86,7 @@ bool LineWriter::flush() {
 
 bool LineWriter::sync() {
     if (!flush()) return false;
-    if (::fsync(file_.handle()) != 0) ok_ = false;
+    if (!syncToDisk(file_.handle())) ok_ = false;
     return ok_;
 }
 

@@ -1,18 +1,17 @@
 // varnel-batch: one batch of the reading program without its window, for automation,
 // support and tests.
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <cstdio>
 
 #include "batch/batch_runner.h"
+#include "text/platform.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: varnel-batch --dir PROGRAM_DIR --form NAME --data DATA_FILE [--answers FILE]\n"
-    "                    [--stop-after N] [--continue]\n";
+    "                    [--stop-after N] [--continue] [--leftover-data FILE]\n";
 
 }  // namespace
 
@@ -30,7 +29,7 @@ int main(int argc, char** argv) {
         std::fputc('\n', stdout);
     };
     std::function<void(const QString&)> progress;
-    if (isatty(fileno(stderr))) {
+    if (varnel::stderrIsTerminal()) {
         progress = [](const QString& text) {
             std::fprintf(stderr, "\r%s\033[K", text.toUtf8().constData());
         };

@@ -6,15 +6,7 @@
 
 #include "text/folder.h"
 #include "text/number.h"
-
-#ifdef Q_OS_UNIX
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-
-#include <cerrno>
-#include <ctime>
-#endif
+#include "text/platform.h"
 
 namespace varnel {
 
@@ -82,22 +74,25 @@ void QtSerialPort::raiseRts() {
 
 std::optional<QSerialPort::PinoutSignals> QtSerialPort::modemLines() {
     if (!port_.isOpen()) return QSerialPort::PinoutSignals{};
-#ifdef Q_OS_UNIX
-    int lines = 0;
-    if (::ioctl(static_cast<int>(port_.handle()), TIOCMGET, &lines) == -1) {
-        if (errno == ENOTTY || errno == EINVAL || errno == ENOTSUP) return std::nullopt;
-        return QSerialPort::PinoutSignals{};
+    const ModemLines lines = readModemLines(port_.handle());
+    switch (lines.read) {
+        case ModemLines::Read::Ok: {
+            QSerialPort::PinoutSignals result;
+            if (lines.dsr) result |= QSerialPort::DataSetReadySignal;
+            if (lines.cts) result |= QSerialPort::ClearToSendSignal;
+            return result;
+        }
+        case ModemLines::Read::Failed:
+            return QSerialPort::PinoutSignals{};
+        case ModemLines::Read::NoLines:
+            return std::nullopt;
+        case ModemLines::Read::NotHere:
+            break;
     }
-    QSerialPort::PinoutSignals result;
-    if (lines & TIOCM_DSR) result |= QSerialPort::DataSetReadySignal;
-    if (lines & TIOCM_CTS) result |= QSerialPort::ClearToSendSignal;
-    return result;
-#else
     port_.clearError();
     const QSerialPort::PinoutSignals result = port_.pinoutSignals();
     if (port_.error() == QSerialPort::UnsupportedOperationError) return std::nullopt;
     return result;
-#endif
 }
 
 bool QtSerialPort::dsr() {
@@ -144,14 +139,9 @@ QByteArray QtSerialPort::readAll() {
 
 void QtSerialPort::waitForNewBytes(int microseconds) {
     if (!port_.isOpen()) return;
-#ifdef Q_OS_UNIX
-    pollfd fd{static_cast<int>(port_.handle()), POLLIN, 0};
-    const timespec slice{0, static_cast<long>(microseconds) * 1000};
-    ::ppoll(&fd, 1, &slice, nullptr);
-#else
-    // The platform's wait counts in milliseconds; one is the shortest slice it has.
+    if (waitForInput(port_.handle(), microseconds)) return;
+    // Qt's wait counts in milliseconds; one is the shortest slice it has.
     port_.waitForReadyRead(microseconds >= 1000 ? microseconds / 1000 : 1);
-#endif
 }
 
 }  // namespace varnel

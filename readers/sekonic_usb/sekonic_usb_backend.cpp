@@ -98,6 +98,9 @@ void SekonicUsbBackend::decodeSheet() {
 }
 
 TurnOutcome SekonicUsbBackend::turn() {
+    // "Devam" after the settings changed to this reader comes without its set-up: there is
+    // nothing to feed.
+    if (!loaded()) return TurnOutcome::EndBatch;
     const Settings& settings = ctx_.settings;
     const int lines = ctx_.form.ReadingLineCount;
     MarkReadInfo& info = markReadInfo_;

@@ -1,0 +1,101 @@
+#include "center/outbox.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QTimeZone>
+#include <chrono>
+
+namespace varnel::center {
+
+const char kOutboxCreate[] =
+    "CREATE TABLE IF NOT EXISTS \"Giden\" (\"No\" INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " \"Sinav\" TEXT NOT NULL, \"Istasyon\" TEXT NOT NULL, \"Parti\" TEXT NOT NULL,"
+    " \"Sira\" INTEGER NOT NULL, \"Anahtar\" TEXT NOT NULL, \"Satir\" BLOB NOT NULL,"
+    " \"Zaman\" TEXT NOT NULL, \"Genislik\" TEXT NOT NULL)";
+
+namespace {
+
+const char kInsert[] =
+    "INSERT INTO \"Giden\" (\"Sinav\", \"Istasyon\", \"Parti\", \"Sira\", \"Anahtar\","
+    " \"Satir\", \"Zaman\", \"Genislik\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+
+void bindText(sqlite3_stmt* s, int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(s, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+QString sheetTime() {
+    using namespace std::chrono;
+    const qint64 micros =
+        duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'.' +
+           QString::number(micros % 1000000).rightJustified(6, u'0') + (offset < 0 ? u'-' : u'+') +
+           two(minutes / 60) + u':' + two(minutes % 60);
+}
+
+QString newBatchId() {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return now.toString(QStringLiteral("yyyyMMddTHHmmss.zzzZ-")) +
+           QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+}
+
+QString widthsText(const std::vector<int>& widths) {
+    QString out = QStringLiteral("{");
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        if (k) out += u',';
+        out += QString::number(widths[k]);
+    }
+    return out + u'}';
+}
+
+std::vector<int> widthsFromText(const QString& text) {
+    std::vector<int> widths;
+    if (!text.startsWith(u'{') || !text.endsWith(u'}')) return widths;
+    const QString inner = text.mid(1, text.size() - 2);
+    if (inner.isEmpty()) return widths;
+    for (const QString& item : inner.split(u',')) {
+        bool ok = false;
+        const int w = item.toInt(&ok);
+        if (!ok || w < 0) return {};
+        widths.push_back(w);
+    }
+    return widths;
+}
+
+OutboxWriter::OutboxWriter(sqlite3* db) : db_(db) {}
+
+OutboxWriter::~OutboxWriter() {
+    sqlite3_finalize(insert_);
+}
+
+bool OutboxWriter::add(const OutboxRow& row) {
+    if (!insert_ && sqlite3_prepare_v3(db_, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &insert_,
+                                       nullptr) != SQLITE_OK) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        insert_ = nullptr;
+        return false;
+    }
+    bindText(insert_, 1, row.exam);
+    bindText(insert_, 2, row.station);
+    bindText(insert_, 3, row.batchId);
+    sqlite3_bind_int64(insert_, 4, row.sira);
+    bindText(insert_, 5, row.key);
+    sqlite3_bind_blob(insert_, 6, row.line.constData(), static_cast<int>(row.line.size()),
+                      SQLITE_TRANSIENT);
+    bindText(insert_, 7, row.readAt);
+    bindText(insert_, 8, widthsText(row.widths));
+    const int rc = sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+    sqlite3_clear_bindings(insert_);
+    if (rc == SQLITE_DONE) return true;
+    error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+    return false;
+}
+
+}  // namespace varnel::center

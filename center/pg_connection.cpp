@@ -1,0 +1,213 @@
+#include "center/pg_connection.h"
+
+#include <poll.h>
+
+#include <QStringList>
+#include <cerrno>
+
+namespace varnel::center {
+
+bool PgResult::ok() const {
+    if (!r_) return false;
+    const ExecStatusType s = PQresultStatus(r_.get());
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
+QString PgResult::text(int row, int column) const {
+    if (!r_ || row >= rows() || column >= PQnfields(r_.get())) return {};
+    return QString::fromUtf8(PQgetvalue(r_.get(), row, column), PQgetlength(r_.get(), row, column));
+}
+
+QByteArray PgResult::bytes(int row, int column) const {
+    if (!r_ || row >= rows() || column >= PQnfields(r_.get())) return {};
+    size_t length = 0;
+    unsigned char* raw = PQunescapeBytea(
+        reinterpret_cast<const unsigned char*>(PQgetvalue(r_.get(), row, column)), &length);
+    if (!raw) return {};
+    QByteArray out(reinterpret_cast<const char*>(raw), static_cast<qsizetype>(length));
+    PQfreemem(raw);
+    return out;
+}
+
+bool PgResult::isNull(int row, int column) const {
+    return !r_ || PQgetisnull(r_.get(), row, column) != 0;
+}
+
+QString PgResult::sqlState() const {
+    if (!r_) return {};
+    const char* state = PQresultErrorField(r_.get(), PG_DIAG_SQLSTATE);
+    return state ? QString::fromLatin1(state) : QString();
+}
+
+QString PgResult::error() const {
+    if (!r_) return {};
+    return QString::fromUtf8(PQresultErrorMessage(r_.get())).trimmed();
+}
+
+PgConnection::~PgConnection() {
+    close();
+}
+
+void PgConnection::close() {
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+}
+
+bool PgConnection::connected() const {
+    return conn_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+void PgConnection::fail(const QString& why) {
+    error_ = why;
+    close();
+}
+
+QString PgConnection::user() const {
+    return conn_ ? QString::fromUtf8(PQuser(conn_)) : QString();
+}
+
+PgConnection::Wait PgConnection::waitSocket(bool forWrite, Clock::time_point deadline,
+                                            int cancelFd) {
+    const int socket = PQsocket(conn_);
+    if (socket < 0) return Wait::Failed;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return Wait::Timeout;
+        pollfd fds[2] = {{socket, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0},
+                         {cancelFd, POLLIN, 0}};
+        const int n = ::poll(fds, cancelFd >= 0 ? 2 : 1,
+                             static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Wait::Failed;
+        }
+        if (cancelFd >= 0 && (fds[1].revents & POLLIN)) return Wait::Cancelled;
+        if (fds[0].revents) return Wait::Ready;
+    }
+}
+
+namespace {
+QString waitText(PgConnection::Wait wait) {
+    switch (wait) {
+        case PgConnection::Wait::Timeout:
+            return QStringLiteral("sunucu zamanında yanıt vermedi");
+        case PgConnection::Wait::Cancelled:
+            return QStringLiteral("durduruldu");
+        default:
+            return QStringLiteral("bağlantı kesildi");
+    }
+}
+}  // namespace
+
+bool PgConnection::connect(const QString& conninfo, Clock::time_point deadline, int cancelFd) {
+    close();
+    error_.clear();
+    const QByteArray info = conninfo.toUtf8();
+    // The connection string comes first and is expanded; the encoding after it always holds.
+    const char* keys[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
+    const char* values[] = {info.constData(), "UTF8", "varnel", nullptr};
+    conn_ = PQconnectStartParams(keys, values, 1);
+    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) {
+        fail(conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed()
+                   : QStringLiteral("bellek yetmedi"));
+        return false;
+    }
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (polling != PGRES_POLLING_OK) {
+        if (polling == PGRES_POLLING_FAILED) {
+            fail(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+            return false;
+        }
+        const Wait w = waitSocket(polling == PGRES_POLLING_WRITING, deadline, cancelFd);
+        if (w != Wait::Ready) {
+            fail(waitText(w));
+            return false;
+        }
+        polling = PQconnectPoll(conn_);
+    }
+    // The server's notices ("already exists, skipping") are no one's business on stderr.
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
+    if (PQsetnonblocking(conn_, 1) != 0) {
+        fail(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        return false;
+    }
+    return true;
+}
+
+std::optional<PgResult> PgConnection::exec(const QByteArray& sql,
+                                           const std::vector<PgParam>& params,
+                                           Clock::time_point deadline, int cancelFd) {
+    if (!connected()) {
+        if (error_.isEmpty()) error_ = QStringLiteral("bağlı değil");
+        return std::nullopt;
+    }
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    values.reserve(params.size());
+    for (const PgParam& p : params) {
+        values.push_back(p.null ? nullptr : p.value.constData());
+        lengths.push_back(static_cast<int>(p.value.size()));
+        formats.push_back(p.binary ? 1 : 0);
+    }
+    if (!PQsendQueryParams(conn_, sql.constData(), static_cast<int>(params.size()), nullptr,
+                           values.data(), lengths.data(), formats.data(), 0)) {
+        fail(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        return std::nullopt;
+    }
+    const auto lost = [&](Wait w) {
+        fail(waitText(w));
+        return std::nullopt;
+    };
+    for (;;) {
+        const int flushed = PQflush(conn_);
+        if (flushed == 0) break;
+        if (flushed < 0) return lost(Wait::Failed);
+        const Wait w = waitSocket(true, deadline, cancelFd);
+        if (w != Wait::Ready) return lost(w);
+        if (!PQconsumeInput(conn_)) return lost(Wait::Failed);
+    }
+    std::optional<PgResult> first;
+    for (;;) {
+        while (PQisBusy(conn_)) {
+            const Wait w = waitSocket(false, deadline, cancelFd);
+            if (w != Wait::Ready) return lost(w);
+            if (!PQconsumeInput(conn_)) return lost(Wait::Failed);
+        }
+        PGresult* r = PQgetResult(conn_);
+        if (!r) break;
+        PgResult result(r);
+        // The first error is what went wrong; otherwise the last result holds the rows.
+        if (!first || first->ok()) first = result;
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        fail(first ? first->error() : QStringLiteral("bağlantı kesildi"));
+        return std::nullopt;
+    }
+    if (!first) first = PgResult();
+    error_ = first->ok() ? QString() : first->error();
+    return first;
+}
+
+QString conninfoProblem(const QString& conninfo) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+    if (!options) {
+        QString why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("bellek yetmedi");
+        PQfreemem(error);
+        return QStringLiteral("bağlantı tanımı (conninfo) okunamadı: ") + why;
+    }
+    bool password = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (qstrcmp(o->keyword, "password") == 0 && o->val) password = true;
+    PQconninfoFree(options);
+    if (password)
+        return QStringLiteral(
+            "bağlantı tanımı (conninfo) bir parola (password=) içeriyor. Parola bu dosyada "
+            "durmaz: libpq'nun parola dosyasını (PGPASSFILE ya da ~/.pgpass) ya da sunucunun "
+            "peer veya sertifika girişini kullanınız.");
+    return {};
+}
+
+}  // namespace varnel::center

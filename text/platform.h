@@ -1,0 +1,38 @@
+#pragma once
+// The calls outside Qt that differ by platform. Everything else of the program is Qt or
+// standard C++; a port to another platform fills the branches of platform.cpp and nothing else.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace varnel {
+
+// Writes what the system holds of the open file with this C runtime descriptor to the disk
+// (fsync, FlushFileBuffers). False when the system says it could not.
+bool syncToDisk(int fd);
+
+// Writes a folder's entries (the names of new files) to the disk where the system keeps them
+// apart from the files; a no-op where it does not.
+void syncFolderToDisk(const QString& folder);
+
+// Waits at most `microseconds` for input on the device handle. False when the platform has no
+// wait this fine; the caller then uses its own.
+bool waitForInput(qintptr handle, int microseconds);
+
+// The modem lines DSR and CTS of a serial device handle, as the system reads them.
+struct ModemLines {
+    enum class Read {
+        Ok,
+        Failed,   // the system could not read them: no line is up
+        NoLines,  // the device has none (a pseudo terminal)
+        NotHere,  // the platform has no such call; the caller asks Qt
+    } read = Read::NotHere;
+    bool dsr = false;
+    bool cts = false;
+};
+ModemLines readModemLines(qintptr handle);
+
+// True when the standard error stream goes to a terminal.
+bool stderrIsTerminal();
+
+}  // namespace varnel
