@@ -37,6 +37,8 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     if (!options.leftoverFile.isEmpty()) op.answerAlways(kOtherFileQuestion, Answer::Yes);
     ProgramState state(op);
     op.setTicks(&state.ticks);
+    if (!options.simulatedTime)
+        op.useRealTime([&state] { return state.settings.timer2IntervalMs(); });
     op.setStopAfter(options.stopAfter, [&state] { Command12_Click(state); });
 
     QElapsedTimer clock;
@@ -89,6 +91,10 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
         };
         if (a == u"--continue") {
             options.continueAfterStop = true;
+            continue;
+        }
+        if (a == u"--simulated-time") {
+            options.simulatedTime = true;
             continue;
         }
         if (a != u"--dir" && a != u"--form" && a != u"--data" && a != u"--answers" &&

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "batch/center_sheet.h"
 #include "batch/folder_lock.h"
 #include "batch/left_rows.h"
 #include "batch/program_state.h"
@@ -61,6 +62,7 @@ void startCenter(ProgramState& state) {
         center::Station::open(state.ProgramDir, state.results.database().databaseName(), message);
     if (!message.isEmpty()) state.op.message(message, Buttons::Ok, Icon::Error);
     if (!state.center) return;
+    state.results.setSheetHook(centerOutboxHook(state));
     state.op.setText(Control::LabelMerkez, state.center->statusText());
     state.op.setVisible(Control::LabelMerkez, true);
 }

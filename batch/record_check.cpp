@@ -1,12 +1,9 @@
 #include "batch/record_check.h"
 
-#include <QFileInfo>
-
 #include "backend/completion.h"
+#include "batch/center_sheet.h"
 #include "batch/display.h"
-#include "batch/export_line.h"
 #include "batch/results_db_probe.h"
-#include "text/cp1254.h"
 #include "text/number.h"
 
 namespace varnel {
@@ -26,32 +23,6 @@ bool holds(const QString& text, const QString& symbol) {
 void note(ProgramState& state, SheetResult result) {
     ++state.sheetsHandled;
     if (state.events.sheetDone) state.events.sheetDone(result);
-}
-
-// The form's name, as the form list shows it: the center's exam unless "merkez.ini" names one.
-QString formName(const ProgramState& state) {
-    return QFileInfo(state.batch.FmtFile).completeBaseName();
-}
-
-// The sheet's row in the center's outbox, in the same transaction as its own row.
-SheetHook outboxHook(ProgramState& state) {
-    if (!state.center) return {};
-    return [&state](sqlite3* db, const QStringList& texts, qint64 sira) {
-        const FormDefinition& form = state.batch.form;
-        center::StationSheet sheet;
-        sheet.formName = formName(state);
-        sheet.sira = sira;
-        if (form.KeyWindow >= 1) sheet.key = texts.value(form.KeyWindow - 1);
-        const bool separated =
-            state.settings.separatorOn() && !state.settings.separatorText.isEmpty();
-        const std::string separator =
-            separated ? toCp1254(state.settings.separatorText).toStdString() : std::string();
-        const std::string line =
-            exportLine(texts, state.results.fieldSizes(), separator, &sheet.widths);
-        sheet.line = QByteArray(line.data(), static_cast<qsizetype>(line.size()));
-        QString error;
-        return state.center->addToOutbox(db, sheet, error);
-    };
 }
 
 bool ask(ProgramState& state, const QString& question) {
@@ -108,7 +79,7 @@ bool checkWindow(ProgramState& state, int i) {
             asked = question;
         } else if (state.center && i == form.KeyWindow) {
             // Another station may have read it; the center names the one that did.
-            const center::KeyAnswer answer = state.center->stationOf(formName(state), T);
+            const center::KeyAnswer answer = state.center->stationOf(batchFormName(state), T);
             if (answer.kind == center::KeyAnswer::Kind::ReadAt)
                 asked = question + QStringLiteral("\r(istasyon: ") + answer.station + u')';
         }
@@ -142,8 +113,7 @@ bool outputAccepted(ProgramState& state) {
     const qint64 sira = state.batch.SheetCount + 1;
     // The row is on disk before the sheet goes to the accepted tray; a sheet whose row
     // cannot be kept is put aside instead of being counted as read.
-    if (!state.results.addRecord(state.WindowText.first(form.WindowCount), sira,
-                                 outboxHook(state))) {
+    if (!state.results.addRecord(state.WindowText.first(form.WindowCount), sira)) {
         // Every later sheet would fail the same way (a full disk, a lost permission): the batch
         // stops as "&Dur" stops it, with one message, and goes on with "Devam".
         state.batch.StopRequested = 1;

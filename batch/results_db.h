@@ -5,14 +5,13 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 #include <vector>
 
+#include "batch/sheet_store.h"
 #include "formdef/form.h"
 
 class QObject;
-struct sqlite3;
 class QSqlTableModel;
 
 namespace varnel {
@@ -66,9 +65,6 @@ enum class DbProblem {
     DiskError,  // reading or writing failed otherwise
 };
 
-// Work of a sheet's own transaction beside its rows (the results center's outbox).
-using SheetHook = std::function<bool(sqlite3* db, const QStringList& texts, qint64 sira)>;
-
 class ResultsDb {
   public:
     enum class OpenStatus { Opened, Created, Unusable };
@@ -109,10 +105,11 @@ class ResultsDb {
     QSqlTableModel* createGridModel(QObject* parent) const;
 
     // Stores one accepted sheet: texts[i - 1] is window i's text. Committed to disk before it
-    // returns.
-    // `hook` runs inside the sheet's transaction, on the same connection, after its rows went
-    // in; false rolls the whole sheet back.
-    bool addRecord(const QStringList& texts, qint64 sira, const SheetHook& hook = {});
+    // returns, in one transaction with whatever the sheet hook adds.
+    bool addRecord(const QStringList& texts, qint64 sira);
+    // Runs inside every sheet's transaction, after its rows and before the commit (see
+    // SheetHook); an empty hook clears it.
+    void setSheetHook(SheetHook hook);
     // True when a record of "okuma" holds `key` in the key window's field (index "bir").
     bool keyExists(const QString& key);
     qint64 recordCount();

@@ -3,19 +3,62 @@
 include(GNUInstallDirs)
 
 set(VARNEL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/varnel)
+# Two packages: "varnel", the reading program an operator installs, and "varnel-demo", the
+# simulated readers with their demo folder and test tools. The simulated libraries are
+# architecture-dependent, so they go under lib/<multiarch>/varnel, never beside the programs.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(VARNEL_DEMO_LIB_DIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/varnel)
+else()
+  set(VARNEL_DEMO_LIB_DIR ${CMAKE_INSTALL_LIBDIR}/varnel)
+endif()
+set(VARNEL_MAIN_PROGRAMS varnel varnel-batch varnel-center varnel-form varnel-report)
+set(VARNEL_DEMO_PROGRAMS varnel-deck varnel-sim-serial)
 
-foreach(program varnel varnel-batch varnel-center varnel-form varnel-deck varnel-sim-serial
-        varnel-report)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(component main demo)
+  string(TOUPPER ${component} upper)
+  foreach(program ${VARNEL_${upper}_PROGRAMS})
+    if(TARGET ${program})
+      install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+              COMPONENT ${component})
+    endif()
+  endforeach()
+endforeach()
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/varnel-demo DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT demo)
+foreach(lib varnel_sim_omrapi OmrUsb)
+  if(TARGET ${lib})
+    install(TARGETS ${lib} LIBRARY DESTINATION ${VARNEL_DEMO_LIB_DIR} COMPONENT demo)
   endif()
 endforeach()
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/varnel-demo DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 file(GLOB VARNEL_FORMS ${PROJECT_SOURCE_DIR}/samples/*.fmt)
-install(FILES ${VARNEL_FORMS} DESTINATION ${VARNEL_SHARE_DIR}/forms)
+install(FILES ${VARNEL_FORMS} DESTINATION ${VARNEL_SHARE_DIR}/forms COMPONENT main)
 install(FILES ${PROJECT_SOURCE_DIR}/tools/varnel.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT main)
+install(FILES ${PROJECT_SOURCE_DIR}/tools/varnel-demo.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT demo)
+
+# One manual page a program, compressed as Debian keeps them.
+set(VARNEL_MAN_PAGES)
+foreach(component main demo)
+  string(TOUPPER ${component} upper)
+  set(pages ${VARNEL_${upper}_PROGRAMS})
+  if(component STREQUAL demo)
+    list(APPEND pages varnel-demo)
+  endif()
+  foreach(page ${pages})
+    set(out ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+    add_custom_command(
+        OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+        COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/tools/man/${page}.1 > ${out}
+        DEPENDS ${PROJECT_SOURCE_DIR}/tools/man/${page}.1
+        VERBATIM)
+    list(APPEND VARNEL_MAN_PAGES ${out})
+    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
+  endforeach()
+endforeach()
+add_custom_target(varnel_man_pages ALL DEPENDS ${VARNEL_MAN_PAGES})
 
 # The demo program folder, laid out by the same script as README's first command. The
 # simulated reader libraries live only here, never beside the programs, so that they cannot
@@ -39,8 +82,10 @@ if(TARGET varnel-deck)
       COMMENT "Laying out the demo program folder"
       VERBATIM)
   add_custom_target(varnel_demo_folder ALL DEPENDS ${VARNEL_DEMO_FOLDER}/sim-deck.txt)
+  # The folder's copies of the simulated libraries stay out: varnel-demo links them in from
+  # their own place.
   install(DIRECTORY ${VARNEL_DEMO_FOLDER}/ DESTINATION ${VARNEL_SHARE_DIR}/demo
-          USE_SOURCE_PERMISSIONS)
+          USE_SOURCE_PERMISSIONS COMPONENT demo PATTERN "*.so" EXCLUDE)
 endif()
 
 set(CPACK_GENERATOR DEB)
@@ -51,11 +96,23 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Optical mark reader program: answer sheets to fixed-width data files")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL main demo)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-# libpq5: the results center (varnel-center, and the stations that send to one).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6, libqt6gui6, libqt6widgets6, libqt6sql6, libqt6sql6-sqlite, libqt6serialport6, libpq5")
+# The libraries the programs link come from dpkg-shlibdeps, with their versions; what they
+# load at run time is named here: the SQLite driver of Qt SQL, Qt's Turkish dialogs and the
+# stand-ins for the window's fonts. (libpq5, for the results center, is linked.)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_MAIN_PACKAGE_NAME varnel)
+set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS
+    "libqt6sql6-sqlite, qt6-translations-l10n, fonts-comic-neue, fonts-liberation2 | fonts-liberation, fonts-dejavu-core")
+set(CPACK_COMPONENT_MAIN_DESCRIPTION
+    "Optical mark reader program: answer sheets to fixed-width data files\nThe operator's window for Sekonic (serial, USB) and Nanhao (USB) readers, the\nbatch runner, the form printer, the report and the sample forms.")
+set(CPACK_DEBIAN_DEMO_PACKAGE_NAME varnel-demo)
+set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "varnel (= ${PROJECT_VERSION})")
+set(CPACK_COMPONENT_DEMO_DESCRIPTION
+    "Simulated readers and the demo of the Varnel optical mark reader program\nSimulated Sekonic USB, Sekonic serial and Nanhao readers with a demo program\nfolder, the deck generator varnel-deck and the launcher varnel-demo.")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 

@@ -34,6 +34,16 @@ bool writeUsbSettings(const QString& folder) {
     return writeTextLines(folder + u"/sekonic.ini"_qs, settings);
 }
 
+// The window on a program folder, shown and active, as the operator finds it at start.
+std::unique_ptr<MainForm> startedWindow(const QString& folder) {
+    auto window = std::make_unique<MainForm>(folder);
+    window->onEnd = [](int) {};
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QCoreApplication::processEvents();
+    return window;
+}
+
 }  // namespace
 
 TEST(WindowBatch, ReadStopContinueAndExit) {
@@ -157,25 +167,21 @@ TEST(WindowGrid, ShowsLeftRowsCountsAndDeletesWithSil) {
             ASSERT_TRUE(db.addRecord(texts, r));
         }
     }
-    MainForm window(dir.path());
-    window.onEnd = [](int) {};
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QCoreApplication::processEvents();
-    QTableView* grid = window.DBGrid1();
+    const std::unique_ptr<MainForm> window = startedWindow(dir.path());
+    QTableView* grid = window->DBGrid1();
     ASSERT_NE(grid->model(), nullptr);
     EXPECT_EQ(grid->model()->rowCount(), 17);
     EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), u"Alan01"_qs);
     EXPECT_EQ(grid->model()->headerData(11, Qt::Horizontal).toString(), u"Alan12"_qs);
     EXPECT_TRUE(grid->isColumnHidden(12));
-    EXPECT_EQ(window.Data1Caption()->text(), u"Sayac: 1 / 17"_qs);
+    EXPECT_EQ(window->Data1Caption()->text(), u"Sayac: 1 / 17"_qs);
     grid->selectRow(2);
-    EXPECT_EQ(window.Data1Caption()->text(), u"Sayac: 3 / 17"_qs);
-    window.button(u"Command13"_qs)->click();
+    EXPECT_EQ(window->Data1Caption()->text(), u"Sayac: 3 / 17"_qs);
+    window->button(u"Command13"_qs)->click();
     EXPECT_EQ(grid->model()->rowCount(), 16);
-    EXPECT_EQ(window.Data1Caption()->text(), u"Sayac: 3 / 16"_qs);
+    EXPECT_EQ(window->Data1Caption()->text(), u"Sayac: 3 / 16"_qs);
     EXPECT_EQ(grid->model()->index(2, 0).data().toString().trimmed(), u"4"_qs);
-    EXPECT_EQ(window.state().results.recordCount(), 16);
+    EXPECT_EQ(window->state().results.recordCount(), 16);
 }
 
 TEST(WindowBatch, ReaderRefusedEndsTheProgramAtOnce) {
@@ -210,4 +216,51 @@ TEST(WindowBatch, ReaderRefusedEndsTheProgramAtOnce) {
     window.button(u"Command2"_qs)->click();
     EXPECT_EQ(endCode, 1);
 #endif
+}
+
+TEST(WindowGrid, ScrolledToTheEndTheTopRowIsWhole) {
+    app();
+    QTemporaryDir dir;
+    QStringList lines{u"40=48=5=D="_qs, u"01=01=01=02=x=Y=AB=Q=Alan="_qs};
+    {
+        ResultsDb db;
+        db.open(dir.path());
+        ASSERT_TRUE(db.rebuild(parseFormDefinition(lines)));
+        for (int r = 1; r <= 40; ++r) ASSERT_TRUE(db.addRecord({u"A"_qs}, r));
+    }
+    const std::unique_ptr<MainForm> window = startedWindow(dir.path());
+    QTableView* grid = window->DBGrid1();
+    EXPECT_EQ(grid->verticalScrollMode(), QAbstractItemView::ScrollPerItem);
+    grid->scrollToBottom();
+    QCoreApplication::processEvents();
+    const int top = grid->rowAt(0);
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(grid->rowViewportPosition(top), 0);
+    // The last row is whole too; what is left over stays empty below it.
+    EXPECT_LE(grid->rowViewportPosition(39) + grid->rowHeight(39), grid->viewport()->height());
+    EXPECT_EQ(grid->rowAt(grid->viewport()->height() - 1), -1);
+}
+
+TEST(WindowGrid, AfterTheExportTheGridShowsNoColumnsUntilABatch) {
+    app();
+    QTemporaryDir dir;
+    QStringList lines{u"40=48=5=D="_qs, u"01=01=01=02=x=Y=AB=Q=Alan1="_qs,
+                      u"02=02=01=02=x=Y=AB=Q=Alan2="_qs};
+    {
+        ResultsDb db;
+        db.open(dir.path());
+        ASSERT_TRUE(db.rebuild(parseFormDefinition(lines)));
+        ASSERT_TRUE(db.addRecord({u"A"_qs, u"B"_qs}, 1));
+        ExportOptions options;
+        options.dataFile = dir.filePath(u"sonuc.dat"_qs);
+        options.DataExtension = u"dat"_qs;
+        ASSERT_TRUE(db.exportRows(options).ok);
+    }
+    const std::unique_ptr<MainForm> window = startedWindow(dir.path());
+    QTableView* grid = window->DBGrid1();
+    ASSERT_NE(grid->model(), nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    for (int j = 0; j < grid->model()->columnCount(); ++j)
+        EXPECT_TRUE(grid->isColumnHidden(j)) << j;
+    EXPECT_FALSE(grid->horizontalHeader()->isVisible());
 }

@@ -13,6 +13,8 @@
 #include <deque>
 #include <functional>
 
+#include "ui/qt_turkish.h"
+
 namespace varnel::testing {
 
 inline QApplication& app() {
@@ -22,6 +24,7 @@ inline QApplication& app() {
     static QApplication* instance = [] {
         auto* a = new QApplication(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Varnel"));
+        loadQtTurkish(*a);
         return a;
     }();
     return *instance;

@@ -49,6 +49,13 @@ struct PreviewWindow {
         form->Combo1()->lineEdit()->clear();
         QTest::keyClicks(form->Combo1()->lineEdit(), text);
     }
+    // As the operator types: into the focused list of the active window, key by key.
+    void typeInFocus(const QString& text) {
+        QApplication::setActiveWindow(form.get());
+        form->Combo1()->setFocus();
+        form->Combo1()->lineEdit()->clear();
+        QTest::keyClicks(form->Combo1(), text);
+    }
 };
 
 using Points = std::vector<std::tuple<int, int, QColor>>;
@@ -106,4 +113,48 @@ TEST(FormPreviewWindow, HighlightsUseTheBatchDirectionOverThePicture) {
                           {89, 131, QColor(16, 4, 230)},
                           {89, 133, QColor(16, 4, 230)}};
     EXPECT_EQ(w.drawn(), expected);
+}
+
+TEST(FormPreviewWindow, TypedNamesAreNotCompleted) {
+    PreviewWindow w;
+    // Each step types into an empty list field: the text stays as typed, nothing selected,
+    // and the picture follows it ("d" and "uz" name no file).
+    struct Step {
+        const char16_t* typed;
+        bool drawn;
+    } steps[] = {{u"d", false}, {u"uz", false}, {u"duz", true}, {u"u", false}};
+    for (const Step& s : steps) {
+        w.typeInFocus(QString::fromUtf16(s.typed));
+        EXPECT_EQ(w.form->Combo1()->currentText(), QString::fromUtf16(s.typed));
+        EXPECT_FALSE(w.form->Combo1()->lineEdit()->hasSelectedText());
+        EXPECT_EQ(!w.drawn().empty(), s.drawn) << QString::fromUtf16(s.typed).toStdString();
+    }
+}
+
+TEST(FormPreviewWindow, EnterOnAPartOfANameReportsTheMissingFile) {
+    PreviewWindow w;
+    w.form->onEnd = [](int) {};
+    DialogHand hand;
+    hand.answer(u"Tamam"_qs);
+    w.typeInFocus(u"uz"_qs);
+    // The first Enter presses "&Oku"; it does not accept a completion.
+    QTest::keyClick(w.form->Combo1(), Qt::Key_Return);
+    EXPECT_TRUE(hand.done());
+    EXPECT_EQ(
+        hand.texts(),
+        QStringList{
+            u"Dosya bulunamadı. Lütfen başka dosya ismi girin ya da yeni form hazırlayınız."_qs});
+    EXPECT_EQ(w.form->Combo1()->currentText(), u"uz"_qs);
+}
+
+TEST(FormPreviewWindow, ATypedNameIsAppendedAsTyped) {
+    PreviewWindow w;
+    int endCode = -1;
+    w.form->onEnd = [&](int code) { endCode = code; };
+    w.typeInFocus(u"uzun"_qs);
+    QTest::keyClick(w.form->Combo1(), Qt::Key_Tab);
+    w.form->button(u"Command2"_qs)->click();
+    EXPECT_EQ(endCode, 0);
+    const QStringList ini = readTextLines(w.dir.filePath(u"sekonic.ini"_qs)).value();
+    EXPECT_EQ(ini.back(), u"uzun"_qs);
 }

@@ -2,6 +2,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -552,6 +554,91 @@ TEST(MainWindow, StartsWithTheDefaultsWithoutASettingsFile) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(w.c(u"Text2"))->text(), u"00"_qs);
     EXPECT_EQ(qobject_cast<QLineEdit*>(w.c(u"Text10"))->text(), QString());
     EXPECT_EQ(w.form->Data1Caption()->text(), u"Sayac: 0 / 0"_qs);
+}
+
+TEST(MainWindow, DisabledControlsLookDisabled) {
+    Window w;
+    w.b(u"Command3")->click();
+    // The rules have turned these off: the paper of a one-sided machine, the upper limit
+    // without its check box, the separator box; and "&Dur" while no batch runs.
+    const char16_t* off[] = {u"FrameKagit", u"Option2_6", u"Option2_7", u"Label7",
+                             u"Text3",      u"Text10",    u"Command12", u"Command1"};
+    for (const char16_t* name : off) {
+        QWidget* c = w.c(name);
+        ASSERT_FALSE(c->isEnabled()) << QString::fromUtf16(name).toStdString();
+        const QPalette::ColorRole role =
+            qobject_cast<QLineEdit*>(c) ? QPalette::Text : c->foregroundRole();
+        EXPECT_NE(c->palette().color(QPalette::Disabled, role),
+                  c->palette().color(QPalette::Active, role))
+            << QString::fromUtf16(name).toStdString();
+        EXPECT_EQ(c->palette().color(QPalette::Disabled, role),
+                  QApplication::palette(c).color(QPalette::Disabled, role))
+            << QString::fromUtf16(name).toStdString();
+    }
+    // Enabled captions keep the program's black.
+    for (const char16_t* name : {u"Option2_4", u"Option2_5", u"Check1", u"Label5"})
+        EXPECT_EQ(w.c(name)->palette().color(QPalette::Active, QPalette::WindowText),
+                  QColor(Qt::black))
+            << QString::fromUtf16(name).toStdString();
+}
+
+TEST(MainWindow, TheOpenPanelHidesTheGridsNavigationBar) {
+    Window w;
+    QWidget* bar = w.c(u"Data1");
+    EXPECT_TRUE(bar->isVisible());
+    w.b(u"Command3")->click();
+    const QRect panel = w.form->SSTab1()->geometry();
+    EXPECT_TRUE(!bar->isVisible() || panel.contains(bar->geometry()));
+    w.b(u"Command4_3")->click();
+    EXPECT_TRUE(bar->isVisible());
+}
+
+TEST(MainWindow, QtsOwnDialogsSpeakTurkish) {
+    Window w;
+    QStringList texts;
+    DialogHand hand;
+    hand.onDialog = [&](const SeenDialog&) {
+        QWidget* dialog = QApplication::activeModalWidget();
+        for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) texts << b->text();
+    };
+    hand.answer(QString());
+    w.form->op().openFile(OpenFileRequest{u"Dosya Aç"_qs, {}, QString(), true});
+    ASSERT_FALSE(texts.isEmpty());
+    for (const char16_t* english :
+         {u"Look in:", u"File name:", u"Files of type:", u"&Open", u"Open", u"Cancel", u"&Cancel"})
+        EXPECT_FALSE(texts.contains(QString::fromUtf16(english)))
+            << QString::fromUtf16(english).toStdString() << " in "
+            << texts.join(u'|').toStdString();
+}
+
+TEST(MainWindow, EveryFontFamilyHasALegibleStandIn) {
+    Window w;
+    // The families the window names, and what stands in where they are missing.
+    struct Case {
+        const char16_t* control;
+        QStringList families;
+    } cases[] = {
+        {u"Command1", {u"Comic Sans MS"_qs, u"Comic Neue"_qs, u"DejaVu Sans"_qs}},
+        {u"Label5", {u"Arial"_qs, u"Liberation Sans"_qs, u"DejaVu Sans"_qs}},
+        {u"DBGrid1", {u"Courier New"_qs, u"Liberation Mono"_qs, u"DejaVu Sans Mono"_qs}},
+    };
+    for (const Case& c : cases) {
+        const QFont font = w.c(c.control)->font();
+        EXPECT_EQ(font.family(), c.families.front());
+        // Qt keeps the names of substitutes in lower case.
+        QStringList standIns = c.families.mid(1);
+        for (QString& f : standIns) f = f.toLower();
+        EXPECT_EQ(QFont::substitutes(c.families.front()), standIns);
+        // On a machine with any of them, one of them is what is drawn.
+        const QStringList installed = QFontDatabase::families();
+        const bool any = std::any_of(c.families.begin(), c.families.end(),
+                                     [&](const QString& f) { return installed.contains(f); });
+        if (any) {
+            EXPECT_TRUE(c.families.contains(QFontInfo(font).family()))
+                << QFontInfo(font).family().toStdString();
+        }
+    }
 }
 
 TEST(ProgramStart, AFolderAnotherProgramHoldsEndsTheWindowTouchingNothing) {

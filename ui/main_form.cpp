@@ -18,33 +18,12 @@
 #include <QToolButton>
 
 #include "batch/program_state.h"
+#include "ui/fonts.h"
 #include "ui/picture_box.h"
+#include "ui/results_grid.h"
 
 namespace varnel {
 namespace {
-
-QFont labelFont() {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(9.75);
-    font.setBold(true);
-    return font;
-}
-
-QFont buttonFont() {
-    QFont font(QStringLiteral("Comic Sans MS"));
-    font.setPointSizeF(9.75);
-    font.setBold(true);
-    return font;
-}
-
-QFont displayFont() {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSize(12);
-    font.setBold(true);
-    return font;
-}
 
 // A small picture of an answer sheet for the corner of the window.
 QPixmap sheetPicture(int width, int height) {
@@ -78,6 +57,7 @@ MainForm::MainForm(const QString& programDir, QWidget* parent)
     if (screen && screen->logicalDotsPerInchX() > 0)
         tw_.perPixel = 1440.0 / screen->logicalDotsPerInchX();
     clock_.start();
+    installFontFallbacks();
     onEnd = [](int code) { QCoreApplication::exit(code); };
     state_->ProgramDir = programDir;
 
@@ -174,6 +154,9 @@ void MainForm::buildUpperArea() {
     name(Combo1_, QStringLiteral("Combo1"));
     Combo1_->setEditable(true);
     Combo1_->setInsertPolicy(QComboBox::NoInsert);
+    // The text is what the operator typed: a completed name would start a batch on a form
+    // that was not asked for.
+    Combo1_->setCompleter(nullptr);
     Combo1_->setFont(labelFont());
     Combo1_->setGeometry(tw_.rect(1680, 120, 3000, 390));
     Combo1_->installEventFilter(this);
@@ -248,7 +231,7 @@ void MainForm::buildUpperArea() {
 }
 
 void MainForm::buildGridArea() {
-    DBGrid1_ = new QTableView(this);
+    DBGrid1_ = new ResultsGrid(this);
     name(DBGrid1_, QStringLiteral("DBGrid1"));
     DBGrid1_->setGeometry(tw_.rect(120, 2640, kFormWidthTwips - 405, 2820));
     DBGrid1_->setFont(displayFont());
@@ -270,8 +253,9 @@ void MainForm::buildGridArea() {
     for (const auto& [caption, move] : moves) {
         auto* b = new QToolButton(Data1_);
         b->setText(QString::fromUtf16(caption));
-        b->setGeometry(x, 0, h + 6, h);
-        x += h + 6;
+        const int width = std::max(h + 6, b->sizeHint().width());
+        b->setGeometry(x, 0, width, std::max(h, b->sizeHint().height()));
+        x += width;
         connect(b, &QToolButton::clicked, this, [this, m = move] {
             QAbstractItemModel* model = DBGrid1_->model();
             if (!model || model->rowCount() == 0) return;

@@ -67,6 +67,8 @@ void MainForm::Command3_Click() {
     Combo1_->setEnabled(false);
     Check9_Click();
     Check1_Click();
+    // The grid's navigation bar reaches further left than the panel.
+    Data1_->hide();
     SSTab1_->move(tw_.px(240), tw_.px(2880));
     SSTab1_->show();
     SSTab1_->raise();
@@ -83,6 +85,7 @@ void MainForm::Command4_Click() {
     Combo1_->setEnabled(true);
     button(QStringLiteral("Command12"))->setEnabled(false);
     SSTab1_->hide();
+    Data1_->show();
     settingsFromControls(state_->settings);
     writeSettingsFile(state_->ProgramDir, state_->settings);
     Timer2_->setInterval(state_->settings.timer2IntervalMs());

@@ -54,7 +54,12 @@ void MainForm::setupGridColumns() {
     const bool haveForm = form.WindowCount > 0 && !form.windows.empty();
     const QStringList names = state_->results.fieldNames();
     const std::vector<int> sizes = state_->results.fieldSizes();
-    const int windows = haveForm ? form.WindowCount : state_->results.windowFieldCount();
+    // Without a batch the columns are those the field-name table still names; the export
+    // empties it, and then the grid shows no columns (nor a row of empty captions) until
+    // the next batch defines them. Rows left by an earlier run are shown in any case.
+    int windows = haveForm ? form.WindowCount : state_->results.windowFieldCount();
+    if (!haveForm && gridModel_->rowCount() == 0)
+        windows = std::min(windows, static_cast<int>(names.size()));
     for (int j = 0; j < columns; ++j) {
         if (j < windows) {
             QString caption;
@@ -77,6 +82,7 @@ void MainForm::setupGridColumns() {
         }
     }
     header->setStretchLastSection(false);
+    header->setVisible(windows > 0);
 }
 
 void MainForm::updateRecordCounter() {

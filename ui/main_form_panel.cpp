@@ -4,17 +4,21 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "batch/program_state.h"
+#include "ui/column_flow.h"
+#include "ui/fonts.h"
 #include "ui/main_form.h"
 
 namespace varnel {
@@ -36,7 +40,9 @@ QLineEdit* textBox(const QString& objectName, int max, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     limitTyping(edit, max);
-    edit->setMaximumWidth(60 + 10 * max);
+    // Room for as many of the widest letter, and a little more, in the box's own font.
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QString(max + 2, u'W')) +
+                          2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
     return edit;
 }
 
@@ -48,16 +54,11 @@ void MainForm::buildSettingsPanel() {
     auto* page = new QWidget;
     SSTab1_->addTab(page, QStringLiteral("Genel"));
     SSTab1_->setAutoFillBackground(true);
-    SSTab1_->setFont([] {
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(9.75);
-        font.setBold(true);
-        return font;
-    }());
+    SSTab1_->setFont(labelFont());
     SSTab1_->setGeometry(tw_.rect(240, 2880, kFormWidthTwips - 480, 5400));
-    auto* grid = new QGridLayout(page);
-    grid->setHorizontalSpacing(tw_.px(180));
-    grid->setVerticalSpacing(tw_.px(90));
+    // The frames in the order of the program's table, as many columns as their heights need
+    // at this screen's resolution: each control gets the room its font asks for.
+    auto* flow = new ColumnFlowLayout(page, tw_.px(180), tw_.px(90));
 
     auto column = [&](QGroupBox* box) {
         auto* layout = new QVBoxLayout(box);
@@ -211,22 +212,16 @@ void MainForm::buildSettingsPanel() {
     ok->setMinimumHeight(tw_.px(500));
     connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { Command4_Click(); }); });
 
-    grid->addWidget(port, 0, 0, 2, 1);
-    grid->addWidget(speed, 2, 0);
-    grid->addWidget(extension, 3, 0);
-    grid->addWidget(tray, 0, 1);
-    grid->addWidget(machine, 1, 1);
-    grid->addWidget(framePaper_, 2, 1);
-    grid->addWidget(frameOnError_, 3, 1);
-    grid->addWidget(printer, 0, 2, 2, 1);
-    grid->addWidget(barcode, 2, 2);
-    grid->addWidget(frameSr410_, 3, 2);
-    grid->addWidget(feed, 0, 3);
-    grid->addWidget(darkness, 1, 3);
-    grid->addWidget(separator, 2, 3);
-    grid->addWidget(family, 4, 3);
-    grid->addWidget(ok, 3, 3, Qt::AlignRight | Qt::AlignBottom);
-    grid->setRowStretch(5, 1);
+    for (QWidget* w :
+         {static_cast<QWidget*>(port), static_cast<QWidget*>(family),
+          static_cast<QWidget*>(frameSr410_), static_cast<QWidget*>(separator), extension,
+          static_cast<QWidget*>(speed), static_cast<QWidget*>(tray), static_cast<QWidget*>(machine),
+          static_cast<QWidget*>(framePaper_), static_cast<QWidget*>(frameOnError_),
+          static_cast<QWidget*>(barcode), static_cast<QWidget*>(printer),
+          static_cast<QWidget*>(feed), static_cast<QWidget*>(darkness)})
+        flow->addWidget(w);
+    flow->addWidget(ok);
+    flow->setAlignment(ok, Qt::AlignRight | Qt::AlignBottom);
 
     connect(SSTab1_, &QTabWidget::currentChanged, this, [this, ok](int tab) {
         if (!SSTab1_->isVisible()) return;
@@ -299,10 +294,13 @@ void MainForm::Apply_Reader_Type() {
         ReaderKind_ = QStringLiteral("Nanhao");
         theme_ = QColor(255, 192, 128);  // &H80C0FF
     }
+    // Black captions for what is enabled; disabled controls keep the platform's grey, so
+    // the operator sees which options the rules have turned off.
     auto paint = [this](QWidget* w) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, theme_);
-        p.setColor(QPalette::WindowText, Qt::black);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            p.setColor(group, QPalette::WindowText, Qt::black);
         w->setPalette(p);
     };
     paint(this);
@@ -313,7 +311,8 @@ void MainForm::Apply_Reader_Type() {
     paint(Frame23_);
     QPalette grid = DBGrid1_->palette();
     grid.setColor(QPalette::Base, QColor(0x00, 0xFF, 0xFF));  // &HFFFF00
-    grid.setColor(QPalette::Text, Qt::black);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        grid.setColor(group, QPalette::Text, Qt::black);
     DBGrid1_->setPalette(grid);
     QPalette check = Check6_->palette();
     check.setColor(QPalette::Window, QColor(0x00, 0x00, 0xC0));  // &HC00000

@@ -3,11 +3,36 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
 
 #include "ui/main_form.h"
+#include "ui/qt_turkish.h"
+
+namespace {
+
+// The program's own folder, or, when that cannot be written (an installed program in
+// /usr/bin), the operator's folder in the user's data folder, which gets the installed
+// sample forms the first time.
+QString defaultProgramFolder() {
+    const QString own = QCoreApplication::applicationDirPath();
+    if (QFileInfo(own).isWritable()) return own;
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/varnel");
+    QDir().mkpath(user);
+    const QStringList patterns{QStringLiteral("*.fmt"), QStringLiteral("*.FMT")};
+    if (QDir(user).entryList(patterns, QDir::Files).isEmpty()) {
+        const QDir forms(own + QStringLiteral("/../share/varnel/forms"));
+        for (const QString& f : forms.entryList(patterns, QDir::Files))
+            QFile::copy(forms.filePath(f), user + u'/' + f);
+    }
+    return user;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Own options are read before the window system is reached, so that a wrong call is told
@@ -25,8 +50,9 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel"));
-    QString dir = QCoreApplication::applicationDirPath();
-    if (dirArg) dir = QFileInfo(QString::fromLocal8Bit(dirArg)).absoluteFilePath();
+    varnel::loadQtTurkish(app);
+    const QString dir = dirArg ? QFileInfo(QString::fromLocal8Bit(dirArg)).absoluteFilePath()
+                               : defaultProgramFolder();
     if (!QFileInfo(dir).isDir()) {
         std::fprintf(stderr, "varnel: klasör bulunamadı: %s\n", qPrintable(dir));
         return 2;

@@ -1,6 +1,7 @@
-// varnel-shot OUT.png [--ayarlar]: runs the main window through a batch on the simulated USB
-// reader in a fresh program folder and saves a picture of the window while the sheets are
-// being read; with --ayarlar, a picture of the open settings panel instead.
+// varnel-shot OUT.png [--baslangic | --ayarlar | --dosya]: runs the main window through a
+// batch on the simulated USB reader in a fresh program folder and saves a picture of the
+// window while the sheets are being read; with --baslangic, of the window as it starts; with
+// --ayarlar, of the open settings panel; with --dosya, of the data-file dialog.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "sim/deck_generator.h"
 #include "text/textfile.h"
 #include "ui/main_form.h"
+#include "ui/qt_turkish.h"
 
 namespace {
 
@@ -58,10 +60,14 @@ std::vector<varnel::sim::SheetAnswers> classAnswers(int sheets) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel"));
+    varnel::loadQtTurkish(app);
     const QStringList args = QCoreApplication::arguments();
-    const bool panel = args.size() == 3 && args[2] == u"--ayarlar";
-    if (args.size() != 2 && !panel) {
-        std::fprintf(stderr, "kullanım: varnel-shot ÇIKTI.png [--ayarlar]\n");
+    const QString mode = args.value(2);
+    const bool known =
+        mode.isEmpty() || mode == u"--baslangic" || mode == u"--ayarlar" || mode == u"--dosya";
+    if (args.size() < 2 || args.size() > 3 || !known) {
+        std::fprintf(stderr,
+                     "kullanım: varnel-shot ÇIKTI.png [--baslangic | --ayarlar | --dosya]\n");
         return 2;
     }
     const QString out = args[1];
@@ -88,15 +94,21 @@ int main(int argc, char** argv) {
     form.Combo1()->setEditText(QStringLiteral("SINAV"));
 
     int result = 1;
-    if (panel) {
-        form.button(QStringLiteral("Command3"))->click();
+    if (mode == u"--baslangic" || mode == u"--ayarlar") {
+        if (mode == u"--ayarlar") form.button(QStringLiteral("Command3"))->click();
         QTimer::singleShot(300, [&] { QCoreApplication::exit(form.grab().save(out) ? 0 : 1); });
         return app.exec();
     }
+    const bool fileDialog = mode == u"--dosya";
     QTimer hand;
     hand.setInterval(0);
     QObject::connect(&hand, &QTimer::timeout, [&] {
         if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            if (fileDialog) {
+                result = files->grab().save(out) ? 0 : 1;
+                files->reject();
+                return;
+            }
             files->selectFile(folder + QStringLiteral("/sinif-9a.dat"));
             static_cast<QDialog*>(files)->accept();
             return;
