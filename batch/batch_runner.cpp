@@ -37,6 +37,8 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     if (!options.leftoverFile.isEmpty()) op.answerAlways(kOtherFileQuestion, Answer::Yes);
     ProgramState state(op);
     op.setTicks(&state.ticks);
+    if (!options.simulatedTime)
+        op.useRealTime([&state] { return state.settings.timer2IntervalMs(); });
     op.setStopAfter(options.stopAfter, [&state] { Command12_Click(state); });
 
     QElapsedTimer clock;
@@ -54,6 +56,9 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
         }
     };
     state.events.batchEnded = [&op] { op.note(QStringLiteral("batch end")); };
+    state.events.centerDone = [&op](const QString& text) {
+        op.note(QStringLiteral("center ") + text);
+    };
 
     FolderLock lock;
     if (!lockProgramFolder(lock, op, options.programDir)) {
@@ -86,6 +91,10 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
         };
         if (a == u"--continue") {
             options.continueAfterStop = true;
+            continue;
+        }
+        if (a == u"--simulated-time") {
+            options.simulatedTime = true;
             continue;
         }
         if (a != u"--dir" && a != u"--form" && a != u"--data" && a != u"--answers" &&

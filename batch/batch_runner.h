@@ -22,6 +22,10 @@ struct RunnerOptions {
     // question gets Yes and the dialog this file. Empty: the question is answered by the
     // script, and a Yes finds the dialog cancelled.
     QString leftoverFile;
+    // Simulated time: one millisecond and one timer tick each pass of the event loop. Off, the
+    // waits run on the monotonic clock and the timers tick at their own intervals, as in the
+    // window.
+    bool simulatedTime = false;
 };
 
 inline constexpr int kRunExited = 0;

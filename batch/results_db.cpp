@@ -1,8 +1,11 @@
 #include "batch/results_db.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlTableModel>
 #include <algorithm>
@@ -25,12 +28,6 @@ const QString& emptyText() {
     return empty;
 }
 
-// A null QString would be stored as NULL; a window text is always a text, even when empty.
-QString storedText(const QStringList& texts, qsizetype index) {
-    const QString text = texts.value(index);
-    return text.isNull() ? emptyText() : text;
-}
-
 int sizeOfType(const QString& type) {
     static const QRegularExpression size(QStringLiteral("\\((\\d+)\\)"));
     const QRegularExpressionMatch m = size.match(type);
@@ -48,17 +45,6 @@ QString createTable(const QString& table, const FormDefinition& form, int first,
         sql += quoted(fieldName(i)) + QStringLiteral(" VARCHAR(") +
                QString::number(fieldSizeOf(form, i)) + QStringLiteral("), ");
     return sql + QStringLiteral("\"Sira\" REAL)");
-}
-
-QString insertInto(const QString& table, int first, int count) {
-    QString fields;
-    QString marks;
-    for (int i = 0; i < count; ++i) {
-        fields += quoted(fieldName(first + i)) + u',';
-        marks += QStringLiteral("?,");
-    }
-    return QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") + fields +
-           QStringLiteral("\"Sira\") VALUES (") + marks + QStringLiteral("?)");
 }
 
 }  // namespace
@@ -82,9 +68,16 @@ bool ResultsDb::Impl::failOn(const QString& message, const QSqlError& sqlError) 
 }
 
 void ResultsDb::Impl::forgetStatements() {
-    insertMain.reset();
-    insertOverflow.reset();
-    findKey.reset();
+    store.reset();
+}
+
+sqlite3* ResultsDb::Impl::handle() const {
+    const QSqlDatabase database = db();
+    if (!database.isOpen()) return nullptr;
+    // Qt's SQLite driver hands out its sqlite3 handle; it links the same SQLite library.
+    const QVariant h = database.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
 }
 
 bool ResultsDb::Impl::loadLayout() {
@@ -118,30 +111,21 @@ bool ResultsDb::Impl::loadLayout() {
 
 bool ResultsDb::Impl::prepareStatements() {
     forgetStatements();
-    insertMain.emplace(db());
-    if (!insertMain->prepare(
-            insertInto(QStringLiteral("okuma"), 1, static_cast<int>(mainSizes.size())))) {
-        const QString detail = insertMain->lastError().text();
-        insertMain.reset();
-        return fail(QStringLiteral("okuma.mdb sonuç veritabanında \"okuma\" tablosu yok!"), detail);
-    }
-    if (!overflowSizes.empty()) {
-        insertOverflow.emplace(db());
-        if (!insertOverflow->prepare(insertInto(QStringLiteral("okumaa"), kMainFieldLimit + 1,
-                                                static_cast<int>(overflowSizes.size())))) {
-            const QString detail = insertOverflow->lastError().text();
-            forgetStatements();
+    QString detail;
+    switch (store.prepare(handle(), static_cast<int>(mainSizes.size()), kMainFieldLimit + 1,
+                          static_cast<int>(overflowSizes.size()), &detail)) {
+        case SheetStore::Prepared::Ready:
+            break;
+        case SheetStore::Prepared::NoConnection:
+            return fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), detail);
+        case SheetStore::Prepared::NoMainTable:
+            return fail(QStringLiteral("okuma.mdb sonuç veritabanında \"okuma\" tablosu yok!"),
+                        detail);
+        case SheetStore::Prepared::NoOverflowTable:
             return fail(QStringLiteral("okuma.mdb sonuç veritabanında \"okumaa\" tablosu yok!"),
                         detail);
-        }
     }
-    if (key > 0) {
-        findKey.emplace(db());
-        findKey->setForwardOnly(true);
-        if (!findKey->prepare(QStringLiteral("SELECT 1 FROM \"okuma\" WHERE ") +
-                              quoted(fieldName(key)) + QStringLiteral(" = ? LIMIT 1")))
-            findKey.reset();
-    }
+    if (key > 0) store.prepareKey(key);
     return true;
 }
 
@@ -457,49 +441,21 @@ QSqlTableModel* ResultsDb::createGridModel(QObject* parent) const {
 }
 
 bool ResultsDb::addRecord(const QStringList& texts, qint64 sira) {
-    if (!d->usable || !d->insertMain)
-        return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"),
-                       QString());
-    QSqlDatabase db = d->db();
-    if (!db.transaction())
-        return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"),
-                       db.lastError().text());
-    const double number = static_cast<double>(sira);
-    QSqlQuery& main = *d->insertMain;
-    const int mainCount = static_cast<int>(d->mainSizes.size());
-    for (int i = 0; i < mainCount; ++i) main.bindValue(i, storedText(texts, i));
-    main.bindValue(mainCount, number);
-    bool ok = main.exec();
-    QSqlError error = ok ? QSqlError() : main.lastError();
-    if (ok && d->insertOverflow) {
-        QSqlQuery& overflow = *d->insertOverflow;
-        const int count = static_cast<int>(d->overflowSizes.size());
-        for (int j = 0; j < count; ++j)
-            overflow.bindValue(j, storedText(texts, kMainFieldLimit + j));
-        overflow.bindValue(count, number);
-        ok = overflow.exec();
-        if (!ok) error = overflow.lastError();
+    QString detail;
+    if (d->usable && d->store.store(texts, sira, d->sheetHook, &detail)) return true;
+    if (d->usable) {
+        const SheetStore::Failure failure = d->store.lastFailure();
+        d->failedProblem = problemOfCode(failure.code, failure.systemErrno);
     }
-    if (ok && !db.commit()) {
-        ok = false;
-        error = db.lastError();
-    }
-    if (!ok) {
-        // The cause is asked of the connection before the rollback replaces it.
-        d->failOn(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"), error);
-        db.rollback();
-        return false;
-    }
-    return true;
+    return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"), detail);
+}
+
+void ResultsDb::setSheetHook(SheetHook hook) {
+    d->sheetHook = std::move(hook);
 }
 
 bool ResultsDb::keyExists(const QString& key) {
-    if (!d->usable || !d->findKey) return false;
-    QSqlQuery& q = *d->findKey;
-    q.bindValue(0, key.isNull() ? emptyText() : key);
-    const bool found = q.exec() && q.next();
-    q.finish();
-    return found;
+    return d->usable && d->store.keyExists(key);
 }
 
 qint64 ResultsDb::recordCount() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "batch/sheet_store.h"
 #include "formdef/form.h"
 
 class QObject;
@@ -104,8 +105,11 @@ class ResultsDb {
     QSqlTableModel* createGridModel(QObject* parent) const;
 
     // Stores one accepted sheet: texts[i - 1] is window i's text. Committed to disk before it
-    // returns.
+    // returns, in one transaction with whatever the sheet hook adds.
     bool addRecord(const QStringList& texts, qint64 sira);
+    // Runs inside every sheet's transaction, after its rows and before the commit (see
+    // SheetHook); an empty hook clears it.
+    void setSheetHook(SheetHook hook);
     // True when a record of "okuma" holds `key` in the key window's field (index "bir").
     bool keyExists(const QString& key);
     qint64 recordCount();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/results_db.h"
+#include "batch/sheet_store.h"
 
 namespace varnel {
 
@@ -46,11 +47,15 @@ struct ResultsDb::Impl {
     int key = 0;
     int chunkRows = 10000;
 
-    std::optional<QSqlQuery> insertMain;
-    std::optional<QSqlQuery> insertOverflow;
-    std::optional<QSqlQuery> findKey;
+    // On the Qt connection's own SQLite handle, so the grid and every query see the same
+    // connection. Its statements must be finalized (forgetStatements) before that connection
+    // closes, or SQLite refuses to close it.
+    SheetStore store;
+    SheetHook sheetHook;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
+    // The connection's SQLite handle; null when it is not open.
+    sqlite3* handle() const;
     bool exec(const QString& sql);
     bool fail(const QString& message, const QString& detail);
     // fail() for a failed SQLite call, keeping its cause in `failedProblem`.

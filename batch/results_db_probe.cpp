@@ -21,6 +21,8 @@ bool isAccessFile(const QByteArray& head) {
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
 }
 
+}  // namespace
+
 DbProblem problemOfCode(int code, int systemErrno) {
     switch (code & 0xff) {
         case SQLITE_FULL:
@@ -45,6 +47,8 @@ DbProblem problemOfCode(int code, int systemErrno) {
             return DbProblem::DiskError;
     }
 }
+
+namespace {
 
 struct Handle {
     sqlite3* db = nullptr;

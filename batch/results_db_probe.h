@@ -22,6 +22,10 @@ bool pathTooLongForSqlite(const QString& path);
 // tables yet) gives None; nothing is written, and no file is made beside it.
 ProbeResult probeResultsFile(const QString& path);
 
+// The cause behind SQLite's extended result code `code` of a failed call, with the system's
+// errno of that call.
+DbProblem problemOfCode(int code, int systemErrno);
+
 // The cause behind a failed call on `db`'s connection (Qt's driver) that gave `error`; asked
 // before any later call on the connection.
 DbProblem problemOf(const QSqlDatabase& db, const QSqlError& error);

@@ -1,6 +1,7 @@
 #include "batch/scripted_operator.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace varnel {
 
@@ -163,9 +164,40 @@ void ScriptedOperator::setVisible(Control control, bool visible) {
 
 void ScriptedOperator::setDefaultButton(Control) {}
 
+void ScriptedOperator::useRealTime(std::function<int()> timer2IntervalMs) {
+    realTime_ = true;
+    timer2IntervalMs_ = std::move(timer2IntervalMs);
+    clock_.start();
+    timer1Since_ = timer2Since_ = 0;
+}
+
+void ScriptedOperator::setTimer1Enabled(bool enabled) {
+    if (enabled && !timer1On_ && realTime_) timer1Since_ = clock_.elapsed();
+    timer1On_ = enabled;
+}
+
+// A timer that came due ticks once at the next yield, however late, as a window's does. The
+// interval is asked every time, so a changed setting counts from the timer's last tick.
+void ScriptedOperator::realTicks() {
+    const qint64 now = clock_.elapsed();
+    if (timer1On_ && now - timer1Since_ >= kTimer1IntervalMs) {
+        if (ticks_) ticks_->tick();
+        timer1Since_ = now;
+    }
+    const int interval = timer2IntervalMs_ ? timer2IntervalMs_() : 1000;
+    if (now - timer2Since_ >= std::max(1, interval)) {
+        if (ticks_) ticks_->tick();
+        timer2Since_ = now;
+    }
+}
+
 void ScriptedOperator::yield() {
-    if (ticks_) ticks_->tick();
-    ++clockMs_;
+    if (realTime_) {
+        realTicks();
+    } else {
+        if (ticks_) ticks_->tick();
+        ++clockMs_;
+    }
     if (stopTurn_ > 0 && turns_ == stopTurn_ && !stopPressed_ && pressStop_) {
         stopPressed_ = true;
         pressStop_();
@@ -210,6 +242,8 @@ QString ScriptedOperator::controlName(Control control) {
             return QStringLiteral("Label12");
         case Control::Label13:
             return QStringLiteral("Label13");
+        case Control::LabelMerkez:
+            return QStringLiteral("LabelMerkez");
         case Control::Picture3:
             return QStringLiteral("Picture3");
     }

@@ -1,8 +1,10 @@
 #pragma once
 // An operator that answers from a script and writes a transcript of every question, for
-// varnel-batch and the tests. Time is simulated: each yield is one timer tick and one
-// millisecond of the clock.
+// varnel-batch and the tests. Time is simulated unless told otherwise: each yield is one timer
+// tick and one millisecond of the clock. In real time the clock is the monotonic one and the
+// timers tick as the window's do: Timer1 every second while it is on, Timer2 at its interval.
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QStringList>
 #include <array>
@@ -12,6 +14,9 @@
 #include "device/ticks.h"
 
 namespace varnel {
+
+// Timer1's interval, as in the window; Timer2's comes from the settings.
+inline constexpr int kTimer1IntervalMs = 1000;
 
 class ScriptedOperator : public Operator {
   public:
@@ -35,6 +40,10 @@ class ScriptedOperator : public Operator {
     }
     // The timer ticks that yields advance.
     void setTicks(TickCounter* ticks) { ticks_ = ticks; }
+    // Real time from now on; `timer2IntervalMs` gives Timer2's interval when asked (the
+    // settings can change it while the program runs).
+    void useRealTime(std::function<int()> timer2IntervalMs);
+    bool realTime() const { return realTime_; }
     // Presses "&Dur" (calls pressStop) at the first yield of the n-th turn; 0 never.
     void setStopAfter(int turn, std::function<void()> pressStop);
     // Told at the top of every turn of the sheet cycle.
@@ -60,14 +69,15 @@ class ScriptedOperator : public Operator {
     void setDefaultButton(Control control) override;
     void setBusyCursor(bool) override {}
     void yield() override;
-    void setTimer1Enabled(bool) override {}
-    qint64 nowMs() override { return clockMs_; }
+    void setTimer1Enabled(bool enabled) override;
+    qint64 nowMs() override { return realTime_ ? clock_.elapsed() : clockMs_; }
 
     // "Label2(0)" for Control::Label2_0.
     static QString controlName(Control control);
 
   private:
     std::optional<QString> nextAnswer();
+    void realTicks();
 
     QStringList answers_;
     qsizetype nextAnswer_ = 0;
@@ -78,6 +88,12 @@ class ScriptedOperator : public Operator {
     QList<std::pair<QString, Answer>> standingAnswers_;
     TickCounter* ticks_ = nullptr;
     qint64 clockMs_ = 0;
+    bool realTime_ = false;
+    QElapsedTimer clock_;
+    std::function<int()> timer2IntervalMs_;
+    bool timer1On_ = false;
+    qint64 timer1Since_ = 0;  // ms of clock_ at each timer's last tick or start
+    qint64 timer2Since_ = 0;
     int turns_ = 0;
     int stopTurn_ = 0;
     bool stopPressed_ = false;

@@ -1,15 +1,14 @@
 // The decoders of the two mark tables. The USB and SR-410 twins run the same code; what
 // tells them apart is their line in the decoder table below.
 
-#include <QVarLengthArray>
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "decode/charset.h"
 #include "decode/decoders.h"
 #include "decode/reversal.h"
+#include "decode/text_buffer.h"
 #include "decode/window_walk.h"
 
 namespace varnel {
@@ -72,56 +71,6 @@ struct Window {
           y1(coordinate(ay1)),
           y2(coordinate(ay2)),
           step(std::max<long long>(1, coordinate(Araligi))) {}
-};
-
-// A window's text while it is built: on the stack for the sizes real windows have, made a
-// QString once at the end.
-class TextBuffer {
-  public:
-    qsizetype size() const { return chars_.size(); }
-    bool isEmpty() const { return chars_.isEmpty(); }
-    TextBuffer& operator+=(QStringView s) {
-        chars_.append(s.data(), s.size());
-        return *this;
-    }
-    TextBuffer& operator+=(QChar c) {
-        chars_.append(c);
-        return *this;
-    }
-    void resize(qsizetype n, QChar fill) {
-        if (n > size()) appendRepeated(QStringView(&fill, 1), n - size());
-    }
-    // `pattern` `times` times over; the copies double, so a long run costs a few copies.
-    void appendRepeated(QStringView pattern, qsizetype times) {
-        const qsizetype n = pattern.size() * times;
-        if (n <= 0) return;
-        const qsizetype at = size();
-        if (at + n > chars_.capacity()) chars_.reserve(std::max(at + n, 2 * chars_.capacity()));
-        chars_.resize(at + n);
-        QChar* out = chars_.data() + at;
-        std::memcpy(out, pattern.data(), sizeof(QChar) * static_cast<std::size_t>(pattern.size()));
-        for (qsizetype done = pattern.size(); done < n;) {
-            const qsizetype copy = std::min(done, n - done);
-            std::memcpy(out + done, out, sizeof(QChar) * static_cast<std::size_t>(copy));
-            done += copy;
-        }
-    }
-    // `row` once for each of `rows` rows, as long as the text is below the cap when a row
-    // begins.
-    void appendRows(QStringView row, long long rows) {
-        if (row.isEmpty() || rows <= 0 || size() >= kMaxWindowText) return;
-        const long long untilCap = (kMaxWindowText - size() + row.size() - 1) / row.size();
-        appendRepeated(row, static_cast<qsizetype>(std::min(rows, untilCap)));
-    }
-    QStringView view() const { return QStringView(chars_.constData(), chars_.size()); }
-    void truncate(qsizetype n) {
-        if (n < chars_.size()) chars_.resize(n);
-    }
-    void reverse() { std::reverse(chars_.begin(), chars_.end()); }
-    QString toString() const { return QString(chars_.constData(), chars_.size()); }
-
-  private:
-    QVarLengthArray<QChar, 256> chars_;
 };
 
 // The darkness rules of one decoder for one call.
@@ -356,7 +305,7 @@ QString decodeTable(const TableDecoder& d, const Matrix& m, const DecodeOptions&
         if (text.size() < width) text.resize(static_cast<qsizetype>(width), u' ');
     }
     if (d.emptyTextIsBlank && text.isEmpty()) return QStringLiteral(" ");
-    return text.toString();
+    return text.take();
 }
 
 }  // namespace

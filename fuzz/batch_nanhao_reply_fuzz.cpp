@@ -3,13 +3,11 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "batch/batch_limits.h"
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
 #include "formdef/form_reader.h"
-#include "formdef/form_warnings.h"
 #include "nanhao/nanhao_backend.h"
 #include "nanhao/nanhao_script.h"
 #include "text/cp1254.h"
@@ -26,19 +24,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One program state for the whole run, as the main window keeps one.
     static ScriptedOperator op;
     static ProgramState state(op);
-    state.WindowText = WindowTexts();
     state.settings.nanhao = true;
-    FormDefinition form = parseFormDefinition(splitTextLines(fromCp1254(formBytes)));
-    if (form.windows.empty() ||
-        !batchLimitProblems(form, state.settings, chosenReader(state)).isEmpty())
-        return 0;
-    // A window longer than a sheet makes one script line for every line it spans, thousands
-    // for a broken form. Cutting the reply, such a box only takes more than the reply holds,
-    // which many windows of a sheet's length do as well: the forms are kept to that here.
-    for (const WindowDef& w : form.windows)
-        if (std::abs(static_cast<long long>(w.x2) - w.x1) > kSheetReadingLines) return 0;
-    if (!buildNanhaoScript(form).ok()) return 0;
-    state.batch.form = std::move(form);
+    // The form, its checks and its script are the set-up of the cutting: they are made again
+    // only when the form differs from the last input's (most mutations change the reply).
+    static bool haveForm = false, usable = false;
+    static QByteArray lastForm;
+    if (!haveForm || formBytes != lastForm) {
+        haveForm = true;
+        lastForm = formBytes;
+        usable = false;
+        FormDefinition form = parseFormDefinition(splitTextLines(fromCp1254(formBytes)));
+        if (form.windows.empty() ||
+            !batchLimitProblems(form, state.settings, chosenReader(state)).isEmpty())
+            return 0;
+        if (!buildNanhaoScript(form).ok()) return 0;
+        state.batch.form = std::move(form);
+        usable = true;
+    }
+    if (!usable) return 0;
+    state.WindowText = WindowTexts();
     state.WindowText.reserveWindows(state.batch.form.WindowCount);
     state.readers.get<NanhaoBackend>().cutReply(fromCp1254(replyBytes));
     return 0;

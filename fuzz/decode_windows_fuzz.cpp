@@ -1,6 +1,7 @@
 // Any bytes as a window and its marks: every decoder returns, and the mark-table decoders
 // stay within the text bound.
 #include <QStringList>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     o.BlankSymbol = field(2);
 
     UsbMarks usb;
-    for (std::size_t i = 0; i < rest && i < UsbMarks::size(); ++i) usb.data()[i] = data[r.at + i];
+    if (rest > 0) std::memcpy(usb.data(), data + r.at, std::min(rest, UsbMarks::size()));
     Sr410Marks sr;
     fillSr410Marks(sr, QString(line).replace(u'/', u'\r'));
 

@@ -48,6 +48,11 @@ TEST(RunnerArguments, ParsedOrRefused) {
     ASSERT_TRUE(full.options);
     EXPECT_EQ(full.options->stopAfter, 3);
     EXPECT_TRUE(full.options->continueAfterStop);
+    EXPECT_FALSE(full.options->simulatedTime);
+    const auto simulated = parseRunnerArguments({u"--dir"_qs, u"d"_qs, u"--form"_qs, u"f"_qs,
+                                                 u"--data"_qs, u"x"_qs, u"--simulated-time"_qs});
+    ASSERT_TRUE(simulated.options);
+    EXPECT_TRUE(simulated.options->simulatedTime);
 }
 
 namespace {

@@ -63,3 +63,32 @@ TEST(ScriptedOperator, StopIsPressedDuringTheChosenTurn) {
     EXPECT_EQ(ticks.TickCount, 8);
     EXPECT_EQ(op.nowMs(), 8);
 }
+
+TEST(ScriptedOperator, InRealTimeTheClockAndTheTimersRunOnTheMonotonicClock) {
+    ScriptedOperator op;
+    TickCounter ticks;
+    op.setTicks(&ticks);
+    int timer2Ms = 1000000;
+    op.useRealTime([&] { return timer2Ms; });
+    const auto yieldUntil = [&](qint64 ms) {
+        while (op.nowMs() < ms) op.yield();
+    };
+    // Yields alone move neither the clock nor the timers.
+    for (int i = 0; i < 5000; ++i) op.yield();
+    EXPECT_EQ(ticks.TickCount, 0);
+    // Timer1 ticks once a second while it is on.
+    op.setTimer1Enabled(true);
+    const qint64 on = op.nowMs();
+    yieldUntil(on + 1500);
+    EXPECT_EQ(ticks.TickCount, 1);
+    op.setTimer1Enabled(false);
+    yieldUntil(on + 2100);
+    EXPECT_EQ(ticks.TickCount, 1);
+    // Timer2 takes a new interval at its next yield: 100 ms, counted from its last tick (long
+    // ago, so it ticks at once), gives one to four ticks in 350 ms.
+    timer2Ms = 100;
+    const qint64 fast = op.nowMs();
+    yieldUntil(fast + 350);
+    EXPECT_GE(ticks.TickCount, 2);
+    EXPECT_LE(ticks.TickCount, 5);
+}

@@ -12,7 +12,8 @@ namespace {
 
 const char kUsage[] =
     "usage: varnel-batch --dir PROGRAM_DIR --form NAME --data DATA_FILE [--answers FILE]\n"
-    "                    [--stop-after N] [--continue] [--leftover-data FILE]\n";
+    "                    [--stop-after N] [--continue] [--leftover-data FILE]\n"
+    "                    [--simulated-time]\n";
 
 }  // namespace
 

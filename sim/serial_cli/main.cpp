@@ -30,7 +30,7 @@ void onSignal(int) {
 int usage() {
     std::fputs(
         "usage: varnel-sim-serial --folder DIR [--deck FILE] [--port N] [--duplex]\n"
-        "                         [--lines N] [--trays FILE] [--no-pace]\n",
+        "                         [--lines N] [--trays FILE] [--no-pace] [--status-delay MS]\n",
         stderr);
     return 2;
 }
@@ -52,6 +52,13 @@ void sendPaced(int fd, const QByteArray& bytes, int baud, bool pace) {
     }
 }
 
+// Sleeps `ms` milliseconds, or less when the simulator is told to stop.
+void holdBack(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!stopRequested && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +68,7 @@ int main(int argc, char** argv) {
     QString folder, deckFile, trayFile;
     int port = 1;
     bool pace = true;
+    int statusDelayMs = 0;
     varnel::sim::SerialReaderOptions options;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
@@ -79,10 +87,12 @@ int main(int argc, char** argv) {
             options.duplexMachine = true;
         else if (a == u"--no-pace")
             pace = false;
+        else if (a == u"--status-delay")
+            statusDelayMs = value().toInt();
         else
             return usage();
     }
-    if (folder.isEmpty() || port < 1) return usage();
+    if (folder.isEmpty() || port < 1 || statusDelayMs < 0) return usage();
 
     // Like the other simulated readers: the folder's "sim-deck.txt", else the demo sheets.
     if (deckFile.isEmpty() && varnel::folderHasFile(folder, QStringLiteral("sim-deck.txt")))
@@ -113,19 +123,28 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::size_t traysWritten = 0;
+    QByteArray partial;  // the start of a command whose CR has not come yet
     while (!stopRequested) {
         pollfd fd{pty.master, POLLIN, 0};
         if (::poll(&fd, 1, 100) <= 0) continue;
         char buffer[512];
         const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
         if (n <= 0) continue;
-        const QByteArray answer = reader.take(QByteArray(buffer, static_cast<qsizetype>(n)));
-        // The log is up to date before the program hears the answer.
-        if (!trayFile.isEmpty() && reader.trays().size() != traysWritten) {
-            traysWritten = reader.trays().size();
-            varnel::writeTextLines(trayFile, reader.trayLog());
+        partial.append(buffer, static_cast<qsizetype>(n));
+        // One command at a time, so that the answer to "?" can be held back on its own.
+        for (qsizetype cr = partial.indexOf('\r'); cr >= 0; cr = partial.indexOf('\r')) {
+            const QByteArray command = partial.left(cr + 1);
+            partial.remove(0, cr + 1);
+            const QByteArray answer = reader.take(command);
+            // The log is up to date before the program hears the answer.
+            if (!trayFile.isEmpty() && reader.trays().size() != traysWritten) {
+                traysWritten = reader.trays().size();
+                varnel::writeTextLines(trayFile, reader.trayLog());
+            }
+            if (answer.isEmpty()) continue;
+            if (statusDelayMs > 0 && command == "?\r") holdBack(statusDelayMs);
+            sendPaced(pty.master, answer, varnel::sim::ptyBaud(pty), pace);
         }
-        if (!answer.isEmpty()) sendPaced(pty.master, answer, varnel::sim::ptyBaud(pty), pace);
     }
     if (!trayFile.isEmpty()) varnel::writeTextLines(trayFile, reader.trayLog());
     for (const QByteArray& unknown : reader.unknownCommands())

@@ -94,6 +94,7 @@ struct Scenario {
     bool silentReader = false;
     int readingLines = 25;    // what the reader reports without a "lines" entry
     QStringList script = {};  // varnel-batch's answers when inputs and questions interleave
+    int statusDelayMs = 0;    // varnel-sim-serial holds every answer to "?" back this long
 };
 
 // Where the reader sits: in-process behind the port seam, or varnel-sim-serial on a
@@ -169,6 +170,7 @@ inline BatchRun runBatch(const Scenario& s, ReaderPlace place) {
         QStringList args{u"--folder"_qs, dir.path(), u"--deck"_qs, deckFile, u"--port"_qs, u"1"_qs};
         args << u"--lines"_qs << QString::number(s.readingLines) << u"--trays"_qs << trayFile;
         if (s.duplexMachine) args << u"--duplex"_qs;
+        if (s.statusDelayMs > 0) args << u"--status-delay"_qs << QString::number(s.statusDelayMs);
         simulator.start(QStringLiteral(VARNEL_BINARY_DIR "/sim/serial_cli/varnel-sim-serial"),
                         args);
         EXPECT_TRUE(simulator.waitForStarted());

@@ -1,0 +1,159 @@
+#include "batch/sheet_store.h"
+
+#include <sqlite3.h>
+
+namespace varnel {
+
+namespace {
+
+QByteArray insertInto(const char* table, int first, int count) {
+    QByteArray fields;
+    QByteArray marks;
+    for (int i = 0; i < count; ++i) {
+        fields += "\"Alan" + QByteArray::number(first + i) + "\",";
+        marks += "?,";
+    }
+    return QByteArray("INSERT INTO \"") + table + "\" (" + fields + "\"Sira\") VALUES (" + marks +
+           "?)";
+}
+
+sqlite3_stmt* prepared(sqlite3* db, const QByteArray& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db, sql.constData(), static_cast<int>(sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+QString errorOf(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+}
+
+}  // namespace
+
+SheetStore::~SheetStore() {
+    reset();
+}
+
+void SheetStore::reset() {
+    for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &main_, &overflow_, &findKey_}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+    db_ = nullptr;
+    mainCount_ = overflowFirst_ = overflowCount_ = 0;
+}
+
+SheetStore::Prepared SheetStore::prepare(sqlite3* db, int mainCount, int overflowFirst,
+                                         int overflowCount, QString* detail) {
+    reset();
+    if (!db) return Prepared::NoConnection;
+    db_ = db;
+    const auto failed = [&](Prepared what) {
+        if (detail) *detail = errorOf(db);
+        reset();
+        return what;
+    };
+    begin_ = prepared(db, "BEGIN");
+    commit_ = prepared(db, "COMMIT");
+    rollback_ = prepared(db, "ROLLBACK");
+    if (!begin_ || !commit_ || !rollback_) return failed(Prepared::NoConnection);
+    main_ = prepared(db, insertInto("okuma", 1, mainCount));
+    if (!main_) return failed(Prepared::NoMainTable);
+    if (overflowCount > 0) {
+        overflow_ = prepared(db, insertInto("okumaa", overflowFirst, overflowCount));
+        if (!overflow_) return failed(Prepared::NoOverflowTable);
+    }
+    mainCount_ = mainCount;
+    overflowFirst_ = overflowFirst;
+    overflowCount_ = overflowCount;
+    return Prepared::Ready;
+}
+
+bool SheetStore::prepareKey(int window) {
+    sqlite3_finalize(findKey_);
+    findKey_ = nullptr;
+    if (!db_ || window < 1) return false;
+    findKey_ = prepared(db_, "SELECT 1 FROM \"okuma\" WHERE \"Alan" + QByteArray::number(window) +
+                                 "\" = ? LIMIT 1");
+    return findKey_ != nullptr;
+}
+
+bool SheetStore::keyExists(const QString& key) {
+    if (!findKey_) return false;
+    const QByteArray text = key.toUtf8();
+    // A non-null pointer also for an empty key: a null one would look for NULL.
+    sqlite3_bind_text(findKey_, 1, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
+    const bool found = sqlite3_step(findKey_) == SQLITE_ROW;
+    sqlite3_reset(findKey_);
+    sqlite3_clear_bindings(findKey_);
+    return found;
+}
+
+bool SheetStore::run(sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE;
+}
+
+bool SheetStore::insert(sqlite3_stmt* statement, const QStringList& texts, qsizetype first,
+                        int count, double sira) {
+    // Every text is encoded before the first one is bound: the buffer must not move under the
+    // bound pointers.
+    qsizetype units = 0;
+    for (int i = 0; i < count; ++i) units += texts.value(first + i).size();
+    buffer_.resize(static_cast<std::size_t>(utf8_.requiredSpace(units)) + 1);
+    starts_.resize(static_cast<std::size_t>(count) + 1);
+    char* const base = buffer_.data();
+    char* out = base;
+    for (int i = 0; i < count; ++i) {
+        starts_[static_cast<std::size_t>(i)] = static_cast<std::size_t>(out - base);
+        if (first + i < texts.size()) out = utf8_.appendToBuffer(out, texts.at(first + i));
+    }
+    starts_[static_cast<std::size_t>(count)] = static_cast<std::size_t>(out - base);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t start = starts_[static_cast<std::size_t>(i)];
+        // A non-null pointer, also for an empty text: a null one would store NULL.
+        sqlite3_bind_text(statement, i + 1, base + start,
+                          static_cast<int>(starts_[static_cast<std::size_t>(i) + 1] - start),
+                          SQLITE_STATIC);
+    }
+    sqlite3_bind_double(statement, count + 1, sira);
+    const bool ok = run(statement);
+    sqlite3_clear_bindings(statement);
+    return ok;
+}
+
+bool SheetStore::store(const QStringList& texts, qint64 sira, const SheetHook& hook,
+                       QString* detail) {
+    if (!ready()) return false;
+    const double number = static_cast<double>(sira);
+    QString why;
+    // What SQLite says of the step that failed, before the rollback replaces it.
+    const auto failedStep = [&] {
+        why = errorOf(db_);
+        failure_ = {sqlite3_extended_errcode(db_), sqlite3_system_errno(db_)};
+        return false;
+    };
+    bool ok =
+        (run(begin_) && insert(main_, texts, 0, mainCount_, number) &&
+         (!overflow_ || insert(overflow_, texts, overflowFirst_ - 1, overflowCount_, number))) ||
+        failedStep();
+    if (ok && hook && !hook(db_, texts, sira)) {
+        failure_ = {};
+        // A hook that refused without an SQLite error leaves no detail.
+        if (const int code = sqlite3_errcode(db_);
+            code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
+            failedStep();
+        ok = false;
+    }
+    ok = ok && (run(commit_) || failedStep());
+    if (ok) return true;
+    if (detail) *detail = why;
+    if (!sqlite3_get_autocommit(db_)) run(rollback_);
+    return false;
+}
+
+}  // namespace varnel
