@@ -56,6 +56,9 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
         }
     };
     state.events.batchEnded = [&op] { op.note(QStringLiteral("batch end")); };
+    state.events.centerDone = [&op](const QString& text) {
+        op.note(QStringLiteral("center ") + text);
+    };
 
     FolderLock lock;
     if (!lockProgramFolder(lock, op, options.programDir)) {

@@ -178,6 +178,7 @@ void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaA
             batchEnded(state);
             return;
         }
+        if (state.center) state.center->newBatch();
     } else if (state.settings.secondTray && !state.ErrorFile.isOpen() &&
                !batch.ErrorFileName.isEmpty()) {
         // A reader condition answered No closed the error file; the continued batch's error

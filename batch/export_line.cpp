@@ -23,4 +23,19 @@ void appendField(std::string& line, std::string_view utf8, int size) {
     if (characters < size) line.append(static_cast<std::size_t>(size - characters), ' ');
 }
 
+std::string exportLine(const QStringList& texts, const std::vector<int>& sizes,
+                       const std::string& separator, std::vector<int>* widths) {
+    std::string line;
+    if (widths) widths->clear();
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (i > 0) line += separator;
+        const std::size_t start = line.size();
+        const QByteArray utf8 = texts.value(static_cast<qsizetype>(i)).toUtf8();
+        appendField(line, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                    sizes[i]);
+        if (widths) widths->push_back(static_cast<int>(line.size() - start));
+    }
+    return line;
+}
+
 }  // namespace varnel

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "batch/center_sheet.h"
 #include "batch/folder_lock.h"
 #include "batch/left_rows.h"
 #include "batch/program_state.h"
@@ -45,6 +46,41 @@ bool lockProgramFolder(FolderLock& lock, Operator& op, const QString& programDir
     return false;
 }
 
+namespace {
+
+// How long the exit waits for the center to take what the outbox still holds.
+constexpr auto kCenterExitWait = std::chrono::seconds(3);
+
+// With "merkez.ini" the sheets also go to the results center; what an earlier run left in
+// the outbox goes first. A file that cannot be used is reported, and the program runs
+// without a center.
+void startCenter(ProgramState& state) {
+    state.center.reset();
+    if (!state.results.usable()) return;
+    QString message;
+    state.center =
+        center::Station::open(state.ProgramDir, state.results.database().databaseName(), message);
+    if (!message.isEmpty()) state.op.message(message, Buttons::Ok, Icon::Error);
+    if (!state.center) return;
+    state.results.setSheetHook(centerOutboxHook(state));
+    state.op.setText(Control::LabelMerkez, state.center->statusText());
+    state.op.setVisible(Control::LabelMerkez, true);
+}
+
+void waitForCenter(ProgramState& state) {
+    center::Station* station = state.center.get();
+    if (!station) return;
+    state.op.setText(Control::LabelMerkez, QStringLiteral("Merkeze gönderiliyor: ") +
+                                               QString::number(station->status().waiting) +
+                                               QStringLiteral(" kağıt"));
+    const bool empty = station->drain(kCenterExitWait, [&state] { state.op.yield(); });
+    const QString text = station->exitText(empty);
+    state.op.setText(Control::LabelMerkez, text);
+    if (state.events.centerDone) state.events.centerDone(text);
+}
+
+}  // namespace
+
 void programStart(ProgramState& state, const QString& programDir) {
     state.Exiting = 0;
     state.ProgramDir = QDir(programDir).absolutePath();
@@ -62,6 +98,7 @@ void programStart(ProgramState& state, const QString& programDir) {
     state.settings = readSettingsFile(state.ProgramDir);
     // The export rules need the settings (extension, separator); nothing else may come first.
     recoverLeftRows(state);
+    startCenter(state);
 }
 
 void programExit(ProgramState& state, const QString& formName) {
@@ -86,6 +123,7 @@ void programExit(ProgramState& state, const QString& formName) {
         state.op.message(
             QStringLiteral("Veri dosyası yazılamadı: ") + result.path + u'\r' + result.error,
             Buttons::Ok, Icon::Error);
+    waitForCenter(state);
     closeOpenFiles(state);
     if (!formName.isEmpty()) appendFormName(state.ProgramDir, formName);
 }

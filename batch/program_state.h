@@ -6,10 +6,12 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "backend/window_texts.h"
 #include "batch/batch_phase.h"
 #include "batch/results_db.h"
+#include "center/station.h"
 #include "device/operator.h"
 #include "device/ticks.h"
 #include "formdef/form.h"
@@ -44,6 +46,8 @@ struct BatchEvents {
     std::function<void()> turnStarted;
     std::function<void(SheetResult)> sheetDone;
     std::function<void()> batchEnded;
+    // What became of the results center's outbox at the exit.
+    std::function<void(const QString&)> centerDone;
 };
 
 struct ProgramState {
@@ -75,6 +79,8 @@ struct ProgramState {
     // Results tables and the error file.
     ResultsDb results;
     LineWriter ErrorFile;
+    // The results center, only with "merkez.ini"; kept after the results so it goes first.
+    std::unique_ptr<center::Station> center;
 
     BatchEvents events;
 

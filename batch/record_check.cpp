@@ -1,6 +1,7 @@
 #include "batch/record_check.h"
 
 #include "backend/completion.h"
+#include "batch/center_sheet.h"
 #include "batch/display.h"
 #include "batch/results_db_probe.h"
 #include "text/number.h"
@@ -70,11 +71,22 @@ bool checkWindow(ProgramState& state, int i) {
         if (!ask(state, saveQuestion())) return false;
         correctWindow(state, i, true);
     }
-    if (kind == u'E' && state.results.usable() && state.results.keyExists(T)) {
-        if (!ask(state, QStringLiteral("Önceden okutulmuştu  -->  ") + T +
-                            QStringLiteral(" ! Kaydedilsin mi?")))
-            return false;
-        correctWindow(state, i, true);
+    if (kind == u'E') {
+        const QString question =
+            QStringLiteral("Önceden okutulmuştu  -->  ") + T + QStringLiteral(" ! Kaydedilsin mi?");
+        QString asked;
+        if (state.results.usable() && state.results.keyExists(T)) {
+            asked = question;
+        } else if (state.center && i == form.KeyWindow) {
+            // Another station may have read it; the center names the one that did.
+            const center::KeyAnswer answer = state.center->stationOf(batchFormName(state), T);
+            if (answer.kind == center::KeyAnswer::Kind::ReadAt)
+                asked = question + QStringLiteral("\r(istasyon: ") + answer.station + u')';
+        }
+        if (!asked.isEmpty()) {
+            if (!ask(state, asked)) return false;
+            correctWindow(state, i, true);
+        }
     }
     if (state.settings.secondTray) {
         const bool flag = state.ConditionFlags[static_cast<std::size_t>(n)] != 0;
@@ -117,6 +129,10 @@ bool outputAccepted(ProgramState& state) {
     }
     state.batch.SheetCount = sira;
     state.op.setText(Control::Label2_0, QString::number(sira));
+    if (state.center) {
+        state.center->sheetCommitted();
+        state.op.setText(Control::LabelMerkez, state.center->statusText());
+    }
     state.op.showDisplay(panelText(state.DisplayText));
     reader.putInTray(Tray::Accepted);
     state.results.sheetInTray();

@@ -242,6 +242,8 @@ QString ScriptedOperator::controlName(Control control) {
             return QStringLiteral("Label12");
         case Control::Label13:
             return QStringLiteral("Label13");
+        case Control::LabelMerkez:
+            return QStringLiteral("LabelMerkez");
         case Control::Picture3:
             return QStringLiteral("Picture3");
     }

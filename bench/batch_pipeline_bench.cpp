@@ -14,6 +14,7 @@
 
 #include "batch/batch_runner.h"
 #include "bench/bare_commit.h"
+#include "bench/pipeline_form.h"
 #include "formdef/form_reader.h"
 #include "sekonic_usb/omrapi_library.h"
 #include "settings/settings_file.h"
@@ -26,40 +27,14 @@ namespace {
 
 constexpr int kSheets = 500;
 
-// A key of ten digits, then 99 answer windows of five choices, a line each.
-QStringList formLines() {
-    QStringList lines = {QStringLiteral("155=48=5=D===")};
-    lines.append(QStringLiteral("01=10=01=10=x=Y=0123456789=E1=Numara="));
-    for (int i = 0; i < 99; ++i) {
-        const int line = 12 + i % 99, first = 1;
-        lines.append(QStringLiteral("%1=%1=%2=%3=x=Y=ABCDE=Y1=S%4=")
-                         .arg(line, 2, 10, QChar(u'0'))
-                         .arg(first, 2, 10, QChar(u'0'))
-                         .arg(first + 4)
-                         .arg(i + 1));
-    }
-    return lines;
-}
-
-QString deckText(const QStringList& form) {
-    std::vector<sim::SheetAnswers> sheets;
-    for (int s = 0; s < kSheets; ++s) {
-        sim::SheetAnswers a;
-        a.answers.append(QStringLiteral("%1").arg(s, 10, 10, QChar(u'0')));
-        for (int i = 0; i < 99; ++i) a.answers.append(QString(QChar(u'A' + (s + i) % 5)));
-        sheets.push_back(a);
-    }
-    return sim::writeDeck(sim::generateDeck(parseFormDefinition(form), sheets).deck);
-}
-
 void BatchPipeline(benchmark::State& state) {
     static int argc = 1;
     static char name[] = "batch_pipeline_bench";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
 
-    const QStringList form = formLines();
-    const QString deck = deckText(form);
+    const QStringList form = bench::pipelineFormLines();
+    const QString deck = bench::pipelineDeck(form, kSheets);
     Settings settings;
     settings.connection = Connection::Usb;
     const QString previous = QDir::currentPath();

@@ -230,7 +230,7 @@ void Sender::publish(const std::function<void(SenderStatus&)>& change) {
     if (differs && notify) notify(now);
 }
 
-bool Sender::drain(std::chrono::milliseconds limit) {
+bool Sender::drain(std::chrono::milliseconds limit, const std::function<void()>& tick) {
     const auto until = Clock::now() + limit;
     std::unique_lock lock(mutex_);
     if (!thread_.joinable()) return false;
@@ -241,7 +241,15 @@ bool Sender::drain(std::chrono::milliseconds limit) {
     woken_ = true;
     changed_.notify_all();
     const auto empty = [&] { return donePass_ >= first && status_.waiting == 0; };
-    changed_.wait_until(lock, until, [&] { return stopping_ || failedPass_ >= first || empty(); });
+    const auto over = [&] { return stopping_ || failedPass_ >= first || empty(); };
+    constexpr auto kTick = std::chrono::milliseconds(50);
+    while (!over() && Clock::now() < until) {
+        changed_.wait_until(lock, std::min(until, Clock::now() + kTick), over);
+        if (over() || !tick) continue;
+        lock.unlock();
+        tick();
+        lock.lock();
+    }
     return empty() && failedPass_ < first;
 }
 
@@ -297,6 +305,9 @@ void Sender::run() {
                 if (counted) s.waiting = waitingNow(*counted);
             });
             wait(w.deletedUpTo < w.deliveredUpTo ? kDeletePause : kIdleLook, true);
+            // Sheets come one after another: a moment's delay sends several in one statement
+            // and keeps the sender's work from the sheet cycle's way.
+            wait(options_.linger, false);
             continue;
         }
         if (counted) publish([&](SenderStatus& s) { s.waiting = waitingNow(*counted); });

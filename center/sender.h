@@ -25,6 +25,7 @@ struct SenderOptions {
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds statementTimeout{15000};
     int rowsPerInsert = 256;
+    std::chrono::milliseconds linger{5};  // after a wake, before the rows are read
 };
 
 struct SenderStatus {
@@ -50,8 +51,9 @@ class Sender {
     SenderStatus status() const;
 
     // Tries at once, without waiting out a retry pause, and waits until the outbox is empty
-    // (true), an attempt has failed, or `limit` has passed.
-    bool drain(std::chrono::milliseconds limit);
+    // (true), an attempt has failed, or `limit` has passed. `tick` runs about every 50 ms
+    // meanwhile (on the caller's thread), e.g. to keep a window alive.
+    bool drain(std::chrono::milliseconds limit, const std::function<void()>& tick = {});
 
     // Called on the sender's thread whenever the status changes.
     void setOnChange(std::function<void(const SenderStatus&)> onChange);

@@ -24,20 +24,21 @@ enum class Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 // Controls of the main window that the logic changes.
 enum class Control {
-    Command1,   // "&Oku" / "Devam"
-    Command2,   // "Çı&kış"
-    Command3,   // "&Ayarlar"
-    Command5,   // "Formlar"
-    Command6,   // "Besle"
-    Command12,  // "&Dur"
-    Command13,  // "&Sil"
-    Combo1,     // form list
-    Label2_0,   // sheet count
-    Label2_2,   // "Hatalı Sayısı"
-    Label2_3,   // error sheet count
-    Label12,    // machine name
-    Label13,    // data file name
-    Picture3,   // sheet display panel
+    Command1,     // "&Oku" / "Devam"
+    Command2,     // "Çı&kış"
+    Command3,     // "&Ayarlar"
+    Command5,     // "Formlar"
+    Command6,     // "Besle"
+    Command12,    // "&Dur"
+    Command13,    // "&Sil"
+    Combo1,       // form list
+    Label2_0,     // sheet count
+    Label2_2,     // "Hatalı Sayısı"
+    Label2_3,     // error sheet count
+    Label12,      // machine name
+    Label13,      // data file name
+    LabelMerkez,  // sheets waiting for the results center (shown only with "merkez.ini")
+    Picture3,     // sheet display panel
 };
 
 struct OpenFileRequest {

@@ -75,7 +75,13 @@ MainForm::MainForm(const QString& programDir, QWidget* parent)
     Timer2_ = new QTimer(this);
     Timer2_->setInterval(1000);
     connect(Timer1_, &QTimer::timeout, this, [this] { state_->ticks.tick(); });
-    connect(Timer2_, &QTimer::timeout, this, [this] { state_->ticks.tick(); });
+    connect(Timer2_, &QTimer::timeout, this, [this] {
+        state_->ticks.tick();
+        // The sender works on a thread of its own; its count is shown as it changes.
+        if (state_->center)
+            if (auto* l = findChild<QLabel*>(QStringLiteral("LabelMerkez")))
+                l->setText(state_->center->statusText());
+    });
     Timer2_->start();
     gridRefresh_ = new QTimer(this);
     gridRefresh_->setSingleShot(true);
@@ -173,6 +179,10 @@ void MainForm::buildUpperArea() {
     Label2_[1]->setGeometry(tw_.rect(120, 1560, 1500, 330));
     Label2_[0] = label(QStringLiteral("Label2_0"), QStringLiteral("0"), up);
     Label2_[0]->setGeometry(tw_.rect(1680, 1560, 1500, 330));
+    // Beside the sheet count: the sheets that still wait for the results center.
+    QLabel* center = label(QStringLiteral("LabelMerkez"), QString(), up);
+    center->setGeometry(tw_.rect(3240, 1560, 3960, 330));
+    center->hide();
     Label2_[2] = label(QStringLiteral("Label2_2"), QStringLiteral("Hatalı Sayısı"), up);
     Label2_[2]->setGeometry(tw_.rect(120, 1980, 1500, 330));
     Label2_[3] = label(QStringLiteral("Label2_3"), QStringLiteral("0"), up);

@@ -115,6 +115,8 @@ QWidget* MainForm::widgetFor(Control c) const {
             return control(QStringLiteral("Label12"));
         case Control::Label13:
             return control(QStringLiteral("Label13"));
+        case Control::LabelMerkez:
+            return control(QStringLiteral("LabelMerkez"));
         case Control::Picture3:
             return Picture3_;
     }

@@ -1,0 +1,129 @@
+// What the results center costs a station: the same USB batch over the simulated OMRAPI
+// library (a 100-window form with a key window, every sheet on disk before its eject), run
+// without "merkez.ini" and with a center on a local PostgreSQL server, one after the other in
+// each iteration. Reported: the per-sheet time with the center divided by the time without it
+// ("ratio"), and the time from a sheet's local commit until the center committed it (median
+// and 95th percentile, in milliseconds).
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <mutex>
+
+#include "batch/batch_start.h"
+#include "batch/program.h"
+#include "batch/program_state.h"
+#include "batch/scripted_operator.h"
+#include "bench/pipeline_form.h"
+#include "center/center_cli.h"
+#include "formdef/form_reader.h"
+#include "sekonic_usb/omrapi_library.h"
+#include "settings/settings_file.h"
+#include "sim/deck_generator.h"
+#include "tests/support/pg_server.h"
+#include "text/textfile.h"
+
+using namespace varnel;
+
+namespace {
+
+constexpr int kSheets = 500;
+
+// One batch in a fresh folder, as varnel-batch runs it; its seconds from start to exit.
+double runOnce(const QStringList& form, const QString& deck, const QString& merkez,
+               std::vector<double>* latenciesMs, std::mutex* latencyMutex) {
+    QTemporaryDir dir;
+    QFile::copy(QStringLiteral(VARNEL_SIM_OMRAPI), dir.filePath(omrApiFileName()));
+    writeTextLines(dir.filePath(QStringLiteral("sinav.fmt")), form);
+    Settings settings;
+    settings.connection = Connection::Usb;
+    writeSettingsFile(dir.path(), settings);
+    QFile f(dir.filePath(QStringLiteral("sim-deck.txt")));
+    f.open(QIODevice::WriteOnly);
+    f.write(deck.toUtf8());
+    f.close();
+    if (!merkez.isEmpty()) {
+        QFile ini(dir.filePath(QStringLiteral("merkez.ini")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write(merkez.toUtf8());
+    }
+    const QString previous = QDir::currentPath();
+    ScriptedOperator op;
+    op.setOpenFileAnswer(dir.filePath(QStringLiteral("cevap.dat")));
+    const auto began = std::chrono::steady_clock::now();
+    {
+        ProgramState state(op);
+        op.setTicks(&state.ticks);
+        state.events.turnStarted = [&op] { op.turnStarted(); };
+        programStart(state, dir.path());
+        if (state.center && latenciesMs)
+            state.center->setLatencySink([=](std::chrono::microseconds d) {
+                std::lock_guard lock(*latencyMutex);
+                latenciesMs->push_back(static_cast<double>(d.count()) / 1000.0);
+            });
+        Command1_Click(state, QStringLiteral("sinav"));
+        programExit(state, QStringLiteral("sinav"));
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+    QDir::setCurrent(previous);
+    return took.count();
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+void CenterStationBatch(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "center_station_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+
+    testing::PgServer server;
+    const QString database = server.createDatabase();
+    if (!server.ok()) {
+        state.SkipWithError(server.error().toStdString().c_str());
+        return;
+    }
+    const QString role = database + QStringLiteral("_istasyon");
+    const auto quiet = [](const QString&) {};
+    if (center::runCenterCli({QStringLiteral("init"), QStringLiteral("--station"), role,
+                              QStringLiteral("--conninfo"), server.adminConninfo(database)},
+                             quiet, quiet) != 0) {
+        state.SkipWithError("varnel-center init failed");
+        return;
+    }
+    const QString merkez = QStringLiteral("conninfo=") + server.conninfo(role, database) +
+                           QStringLiteral("\nstation=") + role + u'\n';
+    const QStringList form = bench::pipelineFormLines();
+
+    double without = 0, with = 0;
+    std::vector<double> latencies;
+    std::mutex latencyMutex;
+    qint64 round = 0;
+    for (auto _ : state) {
+        const QString deck = bench::pipelineDeck(form, kSheets, ++round * kSheets);
+        without += runOnce(form, deck, QString(), nullptr, nullptr);
+        with += runOnce(form, deck, merkez, &latencies, &latencyMutex);
+    }
+    std::lock_guard lock(latencyMutex);
+    state.counters["ratio"] = without > 0 ? with / without : 0;
+    state.counters["ms_per_sheet_without"] =
+        without * 1000.0 / static_cast<double>(state.iterations() * kSheets);
+    state.counters["ms_per_sheet_with"] =
+        with * 1000.0 / static_cast<double>(state.iterations() * kSheets);
+    state.counters["latency_median_ms"] = percentile(latencies, 0.5);
+    state.counters["latency_p95_ms"] = percentile(latencies, 0.95);
+    state.counters["latencies"] = static_cast<double>(latencies.size());
+}
+BENCHMARK(CenterStationBatch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

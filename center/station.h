@@ -1,0 +1,85 @@
+#pragma once
+// A station's side of the results center, for the program and varnel-batch: "merkez.ini",
+// the sender of the outbox, the key look-up and the texts the window shows. Without
+// "merkez.ini" no Station exists and nothing of the center runs.
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "center/center_config.h"
+#include "center/key_lookup.h"
+#include "center/sender.h"
+
+struct sqlite3;
+
+namespace varnel::center {
+
+// One accepted sheet as the center keeps it.
+struct StationSheet {
+    QString formName;
+    qint64 sira = 0;
+    QString key;              // the key window's text, empty without one
+    QByteArray line;          // the data-file line in 1254, without CR LF
+    std::vector<int> widths;  // byte width of each field of `line`
+};
+
+class Station {
+  public:
+    // Reads "merkez.ini" of `programDir`. Without the file: null and an empty `message`. A
+    // file that cannot be used: null and the message for the operator. Otherwise the sender
+    // starts on `databasePath` (okuma.mdb) and carries what an earlier run left.
+    static std::unique_ptr<Station> open(const QString& programDir, const QString& databasePath,
+                                         QString& message);
+    // For tests: a station on its configuration and sender options.
+    Station(CenterConfig config, SenderOptions options);
+    ~Station();
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    const CenterConfig& config() const { return config_; }
+
+    // A new batch (not a continued one): its sheets get a batch id of their own.
+    void newBatch();
+    // Adds the sheet to the outbox on `db`, inside the caller's open transaction.
+    bool addToOutbox(sqlite3* db, const StationSheet& sheet, QString& error);
+    // The sheet's transaction committed: the sender may take it.
+    void sheetCommitted();
+
+    // Which station of the center read `key` in the exam of `formName`. Unreachable counts
+    // the sheet as checked without the center.
+    KeyAnswer stationOf(const QString& formName, const QString& key);
+
+    // Waits while the center answers, at most `limit`, for the outbox to empty; `tick` runs
+    // meanwhile. True when nothing waits.
+    bool drain(std::chrono::milliseconds limit, const std::function<void()>& tick = {});
+
+    SenderStatus status() const { return sender_.status(); }
+    qint64 checkedWithoutCenter() const { return unchecked_; }
+    // The window's label: how many sheets wait, and what went without the center.
+    QString statusText() const;
+    // At the exit, after drain(): what became of the outbox.
+    QString exitText(bool empty) const;
+
+    // For the figures: called on the sender's thread with the time from each sheet's local
+    // commit until the center committed it.
+    void setLatencySink(std::function<void(std::chrono::microseconds)> sink);
+
+  private:
+    CenterConfig config_;
+    Sender sender_;
+    KeyLookup lookup_;
+    QString batchId_;
+    qint64 unchecked_ = 0;
+    qint64 lastOutboxId_ = 0;
+    std::mutex latencyMutex_;
+    std::function<void(std::chrono::microseconds)> latencySink_;
+    std::map<qint64, Clock::time_point> committedAt_;
+};
+
+}  // namespace varnel::center

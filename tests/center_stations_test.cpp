@@ -1,0 +1,259 @@
+// Stations as the exam centre runs them: several varnel-batch programs on the simulated USB
+// reader, each with its own folder, role and "merkez.ini", sending into one exam of a real
+// PostgreSQL server that is stopped and started again, while a station is killed. After each
+// case every sheet that reached a station's tray 1 is at the center exactly once, and the
+// center's export equals the stations' own data files taken together.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <map>
+#include <memory>
+
+#include "tests/support/center_fixture.h"
+#include "text/textfile.h"
+
+namespace varnel::center {
+namespace {
+
+using testing::centerCli;
+using testing::CenterFixture;
+using namespace std::chrono_literals;
+
+const QString kBatch = QStringLiteral(VARNEL_BINARY_DIR "/batch/varnel-batch");
+const QString kDeck = QStringLiteral(VARNEL_BINARY_DIR "/sim/varnel-deck");
+const QString kOmrApi = QStringLiteral(VARNEL_BINARY_DIR "/sim/omrapi/libOMRAPI.so");
+
+// A six-digit key window and ten answers of five choices.
+const QStringList kForm = {QStringLiteral("20=48=5=D==="),
+                           QStringLiteral("01=06=01=10=x=Y=0123456789=E1=No="),
+                           QStringLiteral("08=17=01=05=x=Y=ABCDE=Y1=Cevap=")};
+
+// "sekonic.ini" of the simulated USB reader: one output tray, no questions of its own.
+const QStringList kSettings = {QStringLiteral(" 2 "),
+                               QStringLiteral(" 0 "),
+                               QStringLiteral(" 0 "),
+                               QStringLiteral(" 0 "),
+                               QStringLiteral(" 0 "),
+                               QStringLiteral("dat"),
+                               QStringLiteral("00"),
+                               QStringLiteral(" 0 "),
+                               QString(),
+                               QStringLiteral(" 0 "),
+                               QStringLiteral(" 1000 "),
+                               QStringLiteral(" 0 "),
+                               QStringLiteral(" 0 "),
+                               QString(),
+                               QStringLiteral(" 0 "),
+                               QStringLiteral(" 0 "),
+                               QStringLiteral(" 0 "),
+                               QStringLiteral(" 0 "),
+                               QStringLiteral(" 0 "),
+                               QStringLiteral("02"),
+                               QStringLiteral(" 0 "),
+                               QStringLiteral(" 1 "),
+                               QStringLiteral("28"),
+                               QStringLiteral(" 0 "),
+                               QString()};
+
+// One station: its folder, and the runs of varnel-batch in it.
+class StationFolder {
+  public:
+    StationFolder(const QString& conninfo, const QString& name) : name_(name) {
+        EXPECT_TRUE(QFile::copy(kOmrApi, path(QStringLiteral("libOMRAPI.so"))));
+        EXPECT_TRUE(writeTextLines(path(QStringLiteral("sinav.fmt")), kForm));
+        EXPECT_TRUE(writeTextLines(path(QStringLiteral("sekonic.ini")), kSettings));
+        QFile ini(path(QStringLiteral("merkez.ini")));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write((QStringLiteral("conninfo=") + conninfo + QStringLiteral("\nstation=") + name +
+                   QStringLiteral("\nexam=sinav\n"))
+                      .toUtf8());
+    }
+
+    QString path(const QString& file) const { return dir_.filePath(file); }
+    const QString& name() const { return name_; }
+
+    // Lays a deck of the keys given (each sheet's answers follow from its key).
+    void deck(const std::vector<int>& keys) {
+        QStringList lines;
+        for (int key : keys) {
+            QString answers = QStringLiteral("%1|").arg(key, 6, 10, QChar(u'0'));
+            for (int q = 0; q < 10; ++q) answers += QChar(u'A' + (key + q * 3) % 5);
+            lines << answers;
+        }
+        ASSERT_TRUE(writeTextLines(path(QStringLiteral("cevaplar.txt")), lines));
+        QProcess p;
+        p.start(kDeck, {path(QStringLiteral("sinav.fmt")), path(QStringLiteral("cevaplar.txt")),
+                        path(QStringLiteral("sim-deck.txt"))});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+
+    // Starts a batch; `answers` go to its questions in order.
+    void start(const QStringList& answers = {}) {
+        ASSERT_TRUE(writeTextLines(path(QStringLiteral("answers.txt")), answers));
+        QFile::remove(path(QStringLiteral("sim-omrapi.log")));
+        process_ = std::make_unique<QProcess>();
+        // To a file: a pipe nobody reads until the end would stop the batch when it fills.
+        process_->setStandardOutputFile(path(QStringLiteral("transcript.txt")));
+        process_->setStandardErrorFile(QProcess::nullDevice());
+        process_->start(kBatch, {QStringLiteral("--dir"), dir_.path(), QStringLiteral("--form"),
+                                 QStringLiteral("sinav"), QStringLiteral("--data"),
+                                 path(QStringLiteral("sonuc.dat")), QStringLiteral("--answers"),
+                                 path(QStringLiteral("answers.txt"))});
+        ASSERT_TRUE(process_->waitForStarted());
+    }
+    // Waits for the run's end; its exit status, -1 when killed. Counts its tray-1 sheets.
+    int finish() {
+        EXPECT_TRUE(process_->waitForFinished(120000));
+        QFile out(path(QStringLiteral("transcript.txt")));
+        transcript_ = out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()) : QString();
+        const int status =
+            process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
+        accepted_ += ejected(1);
+        return status;
+    }
+    void kill() { ::kill(static_cast<pid_t>(process_->processId()), SIGKILL); }
+
+    // Sheets the reader has put into `tray` in this run.
+    int ejected(int tray) const {
+        const QString mark = QStringLiteral("OMR_EjectSheet %1 ").arg(tray);
+        int n = 0;
+        for (const QString& line :
+             readTextLines(path(QStringLiteral("sim-omrapi.log"))).value_or(QStringList()))
+            if (line.startsWith(mark)) ++n;
+        return n;
+    }
+    const QString& transcript() const { return transcript_; }
+    int accepted() const { return accepted_; }
+    QByteArray data() const {
+        QFile f(path(QStringLiteral("sonuc.dat")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+  private:
+    QTemporaryDir dir_;
+    QString name_;
+    std::unique_ptr<QProcess> process_;
+    QString transcript_;
+    int accepted_ = 0;
+};
+
+std::vector<int> keys(int first, int count) {
+    std::vector<int> k;
+    for (int i = 0; i < count; ++i) k.push_back(first + i);
+    return k;
+}
+
+class Stations : public CenterFixture {
+  protected:
+    std::vector<std::unique_ptr<StationFolder>> stations;
+
+    StationFolder& add(const char* name) {
+        const QString r = role(name);
+        addStation(r);
+        stations.push_back(std::make_unique<StationFolder>(as(r), r));
+        return *stations.back();
+    }
+
+    // Every tray-1 sheet once at the center, and the center's export equal to the stations'
+    // data files one after another, in the stations' name order.
+    void expectCenterMatchesStations() {
+        QByteArray all;
+        for (const auto& s : stations) {
+            SCOPED_TRACE(s->name().toStdString());
+            const qint64 lines = s->data().count("\r\n");
+            EXPECT_GE(lines, s->accepted());
+            EXPECT_EQ(count("station = '" + s->name().toUtf8() + "'"), lines);
+            all += s->data();
+        }
+        const auto twice = sql(admin(),
+                               "SELECT count(*) FROM (SELECT station, batch_id, sira FROM "
+                               "varnel_sheets GROUP BY 1, 2, 3 HAVING count(*) > 1) t");
+        ASSERT_TRUE(twice);
+        EXPECT_EQ(twice->text(0, 0), u"0");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("merkez.dat"));
+        const testing::CliRun r =
+            centerCli({QStringLiteral("export"), QStringLiteral("--exam"), QStringLiteral("sinav"),
+                       QStringLiteral("--data"), file, QStringLiteral("--conninfo"), admin()});
+        ASSERT_EQ(r.status, 0) << r.err.join(u'\n').toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), all);
+    }
+};
+
+TEST_F(Stations, ThreeReadAtOnceAndTheSecondReaderOfAKeyIsAskedWhoReadIt) {
+    StationFolder& a = add("a");
+    StationFolder& b = add("b");
+    StationFolder& c = add("c");
+    a.deck(keys(100001, 150));
+    b.deck(keys(200001, 150));
+    c.deck(keys(300001, 150));
+    for (StationFolder* s : {&a, &b, &c}) s->start();
+    for (StationFolder* s : {&a, &b, &c}) {
+        EXPECT_EQ(s->finish(), 0) << s->transcript().toStdString();
+        EXPECT_EQ(s->accepted(), 150);
+        EXPECT_TRUE(s->transcript().contains(u"center Bütün kağıtlar merkeze gönderildi."))
+            << s->transcript().toStdString();
+    }
+    expectCenterMatchesStations();
+
+    // Station b reads a sheet station a has read: asked, with a's name; No puts it aside.
+    b.deck({100007, 200151});
+    b.start({QStringLiteral("Yes"), QStringLiteral("No")});
+    EXPECT_EQ(b.finish(), 0);
+    EXPECT_TRUE(b.transcript().contains(
+        QStringLiteral(
+            "message YesNo Önceden okutulmuştu  -->  100007 ! Kaydedilsin mi?\\r(istasyon: ") +
+        a.name() + u')'))
+        << b.transcript().toStdString();
+    EXPECT_EQ(b.ejected(2), 1);
+    EXPECT_EQ(b.accepted(), 151);
+    expectCenterMatchesStations();
+}
+
+TEST_F(Stations, AStoppedServerAndAKilledStationOnlyDelaySheets) {
+    StationFolder& a = add("a");
+    StationFolder& b = add("b");
+    a.deck(keys(100001, 1500));
+    b.deck(keys(200001, 1500));
+    a.start();
+    b.start();
+    // The server goes down once the first sheets have arrived, and comes back.
+    for (int i = 0; i < 2000 && count("true") < 20; ++i) QThread::msleep(5);
+    ASSERT_TRUE(server.stop(true));
+    QThread::msleep(400);
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    // Station b is killed in the middle of its batch.
+    for (int i = 0; i < 4000 && b.ejected(1) < 700; ++i) QThread::msleep(2);
+    b.kill();
+    EXPECT_EQ(b.finish(), -1);
+    EXPECT_EQ(a.finish(), 0) << a.transcript().toStdString();
+    // The stop came in the middle: sheets waited, and were checked without the center.
+    EXPECT_TRUE(a.transcript().contains(u"(merkeze ulaşılamıyor)"));
+    EXPECT_TRUE(a.transcript().contains(u"merkezsiz denetlenen: "));
+
+    // Started again, b writes what it left to its data file and sends what still waits.
+    b.deck(keys(201501, 5));
+    b.start({QStringLiteral("Yes")});
+    EXPECT_EQ(b.finish(), 0) << b.transcript().toStdString();
+    // A run that found the center down at its exit would send at its next start.
+    a.deck({109999});
+    a.start({QStringLiteral("Yes")});
+    EXPECT_EQ(a.finish(), 0);
+    EXPECT_TRUE(a.transcript().contains(u"center Bütün kağıtlar merkeze gönderildi."));
+    EXPECT_EQ(a.accepted(), 1501);
+    EXPECT_GE(b.accepted(), 705);
+    EXPECT_LT(b.accepted(), 1505);  // the kill came before the end of the first batch
+    expectCenterMatchesStations();
+}
+
+}  // namespace
+}  // namespace varnel::center
