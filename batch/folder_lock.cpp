@@ -1,43 +1,12 @@
 #include "batch/folder_lock.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLockFile>
 
 #include "text/folder.h"
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
+#include "text/platform.h"
 
 namespace varnel {
-
-namespace {
-
-#ifdef Q_OS_UNIX
-qint64 pidIn(int fd) {
-    char text[32] = {};
-    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-    if (n <= 0) return 0;
-    qint64 pid = 0;
-    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
-        pid = pid * 10 + (text[i] - '0');
-    return pid;
-}
-
-void writePid(int fd) {
-    const QByteArray text = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
-    if (::ftruncate(fd, 0) != 0) return;
-    // Only a help for the other program's message; the lock itself is what counts.
-    [[maybe_unused]] const ssize_t written = ::pwrite(fd, text.constData(), text.size(), 0);
-}
-#endif
-
-}  // namespace
 
 FolderLock::FolderLock() = default;
 
@@ -46,38 +15,29 @@ FolderLock::~FolderLock() {
 }
 
 void FolderLock::unlock() {
-#ifdef Q_OS_UNIX
-    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
-    fd_ = -1;
-#endif
+    closeLockedFile(handle_);
+    handle_ = -1;
     file_.reset();
 }
 
 bool FolderLock::held() const {
-    return fd_ >= 0 || (file_ && file_->isLocked());
+    return handle_ >= 0 || (file_ && file_->isLocked());
 }
 
 FolderLock::Result FolderLock::lock(const QString& programDir) {
     unlock();
     owner_ = 0;
     const QString path = folderEntry(programDir, kFolderLockName);
-#ifdef Q_OS_UNIX
-    const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    const bool writable = fd >= 0;
-    // A lock file of another user can still be locked through a descriptor for reading.
-    if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Result::Unlockable;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if (error == EWOULDBLOCK) owner_ = pidIn(fd);
-        ::close(fd);
-        return error == EWOULDBLOCK ? Result::InUse : Result::Unlockable;
+    switch (lockFileExclusive(path, handle_, owner_)) {
+        case FileLockResult::Held:
+            return Result::Held;
+        case FileLockResult::InUse:
+            return Result::InUse;
+        case FileLockResult::Unlockable:
+            return Result::Unlockable;
+        case FileLockResult::NotHere:
+            break;
     }
-    fd_ = fd;
-    if (writable) writePid(fd);
-    return Result::Held;
-#else
     file_ = std::make_unique<QLockFile>(path);
     // The lock is held while its owner runs, however long that is.
     file_->setStaleLockTime(0);
@@ -90,7 +50,6 @@ FolderLock::Result FolderLock::lock(const QString& programDir) {
     }
     file_.reset();
     return error == QLockFile::LockFailedError ? Result::InUse : Result::Unlockable;
-#endif
 }
 
 QString folderInUseMessage(const QString& programDir, qint64 pid) {

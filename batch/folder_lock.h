@@ -5,6 +5,7 @@
 // kernel drops however the process ends, so a killed program never blocks the next start.
 
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 
 class QLockFile;
@@ -37,8 +38,8 @@ class FolderLock {
     qint64 ownerPid() const { return owner_; }
 
   private:
-    int fd_ = -1;
-    std::unique_ptr<QLockFile> file_;  // where there is no flock
+    qintptr handle_ = -1;
+    std::unique_ptr<QLockFile> file_;  // where the system has no lock of its own
     qint64 owner_ = 0;
 };
 

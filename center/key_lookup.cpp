@@ -2,6 +2,10 @@
 
 namespace varnel::center {
 
+namespace {
+const QByteArray kStatement = QByteArrayLiteral("varnel_key_station");
+}  // namespace
+
 KeyLookup::KeyLookup(QString conninfo, std::chrono::milliseconds timeout,
                      std::chrono::milliseconds retryPause)
     : conninfo_(std::move(conninfo)), timeout_(timeout), retryPause_(retryPause) {}
@@ -14,11 +18,17 @@ KeyAnswer KeyLookup::stationOf(const QString& exam, const QString& key) {
     };
     if (!pg_.connected()) {
         if (Clock::now() < nextTry_) return KeyAnswer{};
-        if (!pg_.connect(conninfo_, Clock::now() + timeout_)) return unreachable();
+        // Prepared once a connection: each sheet's question is then one short round trip.
+        if (!pg_.connect(conninfo_, Clock::now() + timeout_) ||
+            !pg_.prepare(kStatement, "SELECT public.varnel_key_station($1, $2)", 2,
+                         Clock::now() + timeout_)) {
+            const KeyAnswer answer = unreachable();
+            pg_.close();
+            return answer;
+        }
     }
-    const std::optional<PgResult> r =
-        pg_.exec("SELECT public.varnel_key_station($1, $2)",
-                 {PgParam::text(exam), PgParam::text(key)}, Clock::now() + timeout_);
+    const std::optional<PgResult> r = pg_.execPrepared(
+        kStatement, {PgParam::text(exam), PgParam::text(key)}, Clock::now() + timeout_);
     if (!r) return unreachable();
     if (!r->ok()) {
         // The server answers but refuses (no right to the function, no table yet): the check

@@ -136,26 +136,64 @@ bool PgConnection::connect(const QString& conninfo, Clock::time_point deadline, 
     return true;
 }
 
+namespace {
+
+struct BoundParams {
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    explicit BoundParams(const std::vector<PgParam>& params) {
+        for (const PgParam& p : params) {
+            values.push_back(p.null ? nullptr : p.value.constData());
+            lengths.push_back(static_cast<int>(p.value.size()));
+            formats.push_back(p.binary ? 1 : 0);
+        }
+    }
+};
+
+}  // namespace
+
 std::optional<PgResult> PgConnection::exec(const QByteArray& sql,
                                            const std::vector<PgParam>& params,
                                            Clock::time_point deadline, int cancelFd) {
-    if (!connected()) {
-        if (error_.isEmpty()) error_ = QStringLiteral("bağlı değil");
-        return std::nullopt;
-    }
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats;
-    values.reserve(params.size());
-    for (const PgParam& p : params) {
-        values.push_back(p.null ? nullptr : p.value.constData());
-        lengths.push_back(static_cast<int>(p.value.size()));
-        formats.push_back(p.binary ? 1 : 0);
-    }
+    if (!connected()) return notConnected();
+    const BoundParams b(params);
     if (!PQsendQueryParams(conn_, sql.constData(), static_cast<int>(params.size()), nullptr,
-                           values.data(), lengths.data(), formats.data(), 0)) {
-        fail(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-        return std::nullopt;
-    }
+                           b.values.data(), b.lengths.data(), b.formats.data(), 0))
+        return sendFailed();
+    return await(deadline, cancelFd);
+}
+
+bool PgConnection::prepare(const QByteArray& name, const QByteArray& sql, int paramCount,
+                           Clock::time_point deadline, int cancelFd) {
+    if (!connected()) return notConnected().has_value();
+    if (!PQsendPrepare(conn_, name.constData(), sql.constData(), paramCount, nullptr))
+        return sendFailed().has_value();
+    const std::optional<PgResult> r = await(deadline, cancelFd);
+    return r && r->ok();
+}
+
+std::optional<PgResult> PgConnection::execPrepared(const QByteArray& name,
+                                                   const std::vector<PgParam>& params,
+                                                   Clock::time_point deadline, int cancelFd) {
+    if (!connected()) return notConnected();
+    const BoundParams b(params);
+    if (!PQsendQueryPrepared(conn_, name.constData(), static_cast<int>(params.size()),
+                             b.values.data(), b.lengths.data(), b.formats.data(), 0))
+        return sendFailed();
+    return await(deadline, cancelFd);
+}
+
+std::optional<PgResult> PgConnection::notConnected() {
+    if (error_.isEmpty()) error_ = QStringLiteral("bağlı değil");
+    return std::nullopt;
+}
+
+std::optional<PgResult> PgConnection::sendFailed() {
+    fail(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    return std::nullopt;
+}
+
+std::optional<PgResult> PgConnection::await(Clock::time_point deadline, int cancelFd) {
     const auto lost = [&](Wait w) {
         fail(waitText(w));
         return std::nullopt;

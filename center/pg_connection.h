@@ -63,6 +63,13 @@ class PgConnection {
     std::optional<PgResult> exec(const QByteArray& sql, const std::vector<PgParam>& params,
                                  Clock::time_point deadline, int cancelFd = -1);
 
+    // A statement prepared once under `name` for this connection (gone when it closes), and
+    // run by name; as exec() otherwise.
+    bool prepare(const QByteArray& name, const QByteArray& sql, int paramCount,
+                 Clock::time_point deadline, int cancelFd = -1);
+    std::optional<PgResult> execPrepared(const QByteArray& name, const std::vector<PgParam>& params,
+                                         Clock::time_point deadline, int cancelFd = -1);
+
     QString error() const { return error_; }
     // The server's role name for this login (current_user), empty when unknown.
     QString user() const;
@@ -71,6 +78,9 @@ class PgConnection {
 
   private:
     Wait waitSocket(bool forWrite, Clock::time_point deadline, int cancelFd);
+    std::optional<PgResult> notConnected();
+    std::optional<PgResult> sendFailed();
+    std::optional<PgResult> await(Clock::time_point deadline, int cancelFd);
     void fail(const QString& why);
 
     PGconn* conn_ = nullptr;

@@ -48,6 +48,13 @@ bool Station::addToOutbox(sqlite3* db, const StationSheet& sheet, QString& error
     row.line = sheet.line;
     row.readAt = sheetTime();
     row.widths = sheet.widths;
+    // The sender makes the table when it starts, but the first sheet may come before it.
+    if (db != outboxMadeOn_ &&
+        sqlite3_exec(db, kOutboxCreate, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    lastDb_ = db;
     // Prepared for each sheet: the results database may be opened again between sheets.
     OutboxWriter writer(db);
     if (writer.add(row)) {
@@ -59,6 +66,8 @@ bool Station::addToOutbox(sqlite3* db, const StationSheet& sheet, QString& error
 }
 
 void Station::sheetCommitted() {
+    // Only a committed sheet is sure to have left the table behind.
+    outboxMadeOn_ = lastDb_;
     {
         std::lock_guard lock(latencyMutex_);
         if (latencySink_) committedAt_[lastOutboxId_] = Clock::now();

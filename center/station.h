@@ -77,6 +77,8 @@ class Station {
     QString batchId_;
     qint64 unchecked_ = 0;
     qint64 lastOutboxId_ = 0;
+    sqlite3* lastDb_ = nullptr;
+    sqlite3* outboxMadeOn_ = nullptr;  // the connection whose database holds "Giden"
     std::mutex latencyMutex_;
     std::function<void(std::chrono::microseconds)> latencySink_;
     std::map<qint64, Clock::time_point> committedAt_;

@@ -8,7 +8,7 @@ namespace varnel {
 
 QString prepareSet(const QString& Cozx, DefaultSet blankSet, bool reverse) {
     QString set = Cozx;
-    if (Cozx == u" ")
+    if (Cozx.size() == 1 && Cozx.front() == u' ')
         set = blankSet == DefaultSet::Letters ? letterList() : QStringLiteral("ABCDE");
     else if (isLabelList(Cozx))
         set = letterList();

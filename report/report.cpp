@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <memory>
+#include <vector>
 
 #include "formdef/form_reader.h"
 #include "report/analysis.h"
@@ -60,10 +62,26 @@ QString separatorOf(const ReportOptions& o) {
     return settings.separatorOn() ? settings.separatorText : QString();
 }
 
-void write(const QString& path, const QByteArray& bytes, const QString& what) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportError{QStringLiteral("%1 yazılamadı: %2").arg(what, path)};
+// Both outputs are written in full before either takes its name, so a CSV that cannot be
+// written leaves no report behind either.
+struct Output {
+    QString path, what;
+    QByteArray bytes;
+};
+
+void write(const std::vector<Output>& outputs) {
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    const auto refuse = [](const Output& o) {
+        return ReportError{QStringLiteral("%1 yazılamadı: %2").arg(o.what, o.path)};
+    };
+    for (const Output& o : outputs) {
+        auto file = std::make_unique<QSaveFile>(o.path);
+        if (!file->open(QIODevice::WriteOnly) || file->write(o.bytes) != o.bytes.size())
+            throw refuse(o);
+        files.push_back(std::move(file));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!files[i]->commit()) throw refuse(outputs[i]);
 }
 
 }  // namespace
@@ -107,8 +125,9 @@ ReportOutcome makeReport(const ReportOptions& o) {
 
     const QByteArray html = htmlReport(analysis, context);
     const QByteArray csv = o.csv.isEmpty() ? QByteArray() : scoresCsv(analysis, context);
-    write(o.out, html, QStringLiteral("Rapor"));
-    if (!o.csv.isEmpty()) write(o.csv, csv, QStringLiteral("CSV dosyası"));
+    std::vector<Output> outputs{{o.out, QStringLiteral("Rapor"), html}};
+    if (!o.csv.isEmpty()) outputs.push_back({o.csv, QStringLiteral("CSV dosyası"), csv});
+    write(outputs);
     return {static_cast<int>(analysis.students.size()), analysis.groups.front().scoredCount};
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -85,6 +86,13 @@ TEST(RunnerProgram, ExitStatusesAndTranscript) {
                               u"sinav"_qs, u"--data"_qs, dir.filePath(u"veri.txt"_qs)};
 
     EXPECT_EQ(runProgram({u"--dir"_qs}).status, kRunBadArguments);
+    // a program folder that does not exist is a bad argument, and is not made
+    const QString gone = dir.filePath(u"yok"_qs);
+    EXPECT_EQ(runProgram({u"--dir"_qs, gone, u"--form"_qs, u"sinav"_qs, u"--data"_qs,
+                          dir.filePath(u"veri.txt"_qs)})
+                  .status,
+              kRunBadArguments);
+    EXPECT_FALSE(QFileInfo::exists(gone));
 
     // no reader library in the folder: the batch is refused and the program exits normally
     const Finished refused = runProgram(base);

@@ -3,6 +3,7 @@
 #include "center/center_config.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 
 #include "center/center_export.h"
 #include "center/outbox.h"
+#include "center/station.h"
 
 namespace varnel::center {
 namespace {
@@ -124,6 +126,39 @@ TEST(CenterTexts, WidthsTimesAndBatchIds) {
     const QString second = newBatchId();
     EXPECT_LT(first, second);  // ids sort as the batches came
     EXPECT_NE(first.right(16), second.right(16));
+}
+
+// The first sheet may come before the sender has made the outbox on its own connection (here
+// it never does: its database cannot be opened), and a sheet rolled back takes the new
+// table with it.
+TEST(CenterStation, SheetsMakeTheOutboxWhenTheSenderHasNotYet) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    SenderOptions options;
+    options.conninfo = QStringLiteral("host=/nonexistent dbname=x");
+    options.databasePath = QStringLiteral("/nonexistent/okuma.mdb");
+    {
+        Station station({options.conninfo, QStringLiteral("a"), QString()}, options);
+        for (const bool commit : {false, true, true}) {
+            ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+            QString error;
+            EXPECT_TRUE(station.addToOutbox(
+                db, {QStringLiteral("sinav"), 1, QStringLiteral("K"), "ABC", {3}}, error))
+                << error.toStdString();
+            ASSERT_EQ(sqlite3_exec(db, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            if (commit) station.sheetCommitted();
+        }
+    }
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT count(*), min(\"Sinav\") FROM \"Giden\"", -1, &s, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "sinav");
+    sqlite3_finalize(s);
+    sqlite3_close(db);
 }
 
 }  // namespace

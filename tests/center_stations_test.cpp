@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -253,6 +254,44 @@ TEST_F(Stations, AStoppedServerAndAKilledStationOnlyDelaySheets) {
     EXPECT_GE(b.accepted(), 705);
     EXPECT_LT(b.accepted(), 1505);  // the kill came before the end of the first batch
     expectCenterMatchesStations();
+}
+
+// A center that cannot be reached only delays the sheets; a "merkez.ini" that cannot be used
+// is named at start and the program reads without a center, as without the file.
+TEST_F(Stations, AnUnreachableCenterOrABadFileLeaveTheStationReading) {
+    StationFolder down(QStringLiteral("host=/nonexistent-varnel dbname=sinav user=a"),
+                       QStringLiteral("a"));
+    down.deck(keys(100001, 5));
+    down.start();
+    EXPECT_EQ(down.finish(), 0);
+    EXPECT_EQ(down.accepted(), 5);
+    EXPECT_EQ(down.data().count("\r\n"), 5);
+    EXPECT_TRUE(down.transcript().contains(
+        u"center Merkeze ulaşılamadı: 5 kağıt bir sonraki açılışta gönderilecek."))
+        << down.transcript().toStdString();
+    EXPECT_TRUE(down.transcript().contains(u"merkezsiz denetlenen: 5"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open(QFile::encodeName(down.path(QStringLiteral("okuma.mdb"))).constData(), &db),
+        SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM \"Giden\"", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 5);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+
+    StationFolder bad(as(role("a")) + QStringLiteral(" password=gizli"), QStringLiteral("a"));
+    bad.deck(keys(100001, 3));
+    bad.start();
+    EXPECT_EQ(bad.finish(), 0);
+    EXPECT_EQ(bad.data().count("\r\n"), 3);
+    EXPECT_TRUE(bad.transcript().contains(u"message OK merkez.ini: "))
+        << bad.transcript().toStdString();
+    EXPECT_TRUE(bad.transcript().contains(u"PGPASSFILE"));
+    EXPECT_FALSE(bad.transcript().contains(u"gizli"));
+    EXPECT_FALSE(bad.transcript().contains(u"LabelMerkez"));
+    EXPECT_FALSE(bad.transcript().contains(u"center "));
 }
 
 }  // namespace

@@ -203,6 +203,9 @@ TEST(ReportCli, BadInputIsNamedAndWritesNothing) {
          "\"Ad\", \"Cevaplar\".\n"_qs},
         {"booklet without key", u"--booklet"_qs, u"Ad"_qs,
          u"varnel-report: tiny.dat, 1. satır: \"AYSE\" kitapçığının cevap anahtarı yok.\n"_qs},
+        {"CSV that cannot be written", u"--csv"_qs, dir.filePath(u"yok/puanlar.csv"_qs),
+         u"varnel-report: CSV dosyası yazılamadı: "_qs + dir.filePath(u"yok/puanlar.csv"_qs) +
+             u"\n"_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,6 +46,22 @@ std::unique_ptr<MainForm> startedWindow(const QString& folder) {
 
 }  // namespace
 
+// With "merkez.ini" the label beside the sheet count shows what waits for the center, here
+// one that cannot be reached (nothing waits yet).
+TEST(WindowBatch, CenterLabelShowsTheSheetsThatWait) {
+    app();
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeUsbSettings(dir.path()));
+    ASSERT_TRUE(writeTextLines(
+        dir.filePath(u"merkez.ini"_qs),
+        {u"conninfo=host=/nonexistent-varnel dbname=sinav user=a"_qs, u"station=a"_qs}));
+    const std::unique_ptr<MainForm> window = startedWindow(dir.path());
+    auto* label = window->findChild<QLabel*>(u"LabelMerkez"_qs);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(label->text().startsWith(u"Merkeze giden: 0"_qs)) << label->text().toStdString();
+}
+
 TEST(WindowBatch, ReadStopContinueAndExit) {
     app();
 #ifndef VARNEL_SIM_OMRAPI

@@ -70,6 +70,7 @@ TEST(MainWindow, ShowsEveryCaptionOfTheProgram) {
         {u"Label14", u"Makine Adı", true},
         {u"Label2_1", u"Kağıt Sayısı", true},
         {u"Label2_0", u"0", true},
+        {u"LabelMerkez", u"", false},  // only with "merkez.ini"
         {u"Label2_2", u"Hatalı Sayısı", false},
         {u"Label2_3", u"0", false},
         {u"Label2_4", u"Telefonlar :", true},

@@ -9,6 +9,7 @@
 #else
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -43,6 +44,12 @@ ModemLines readModemLines(qintptr) {
 bool stderrIsTerminal() {
     return _isatty(_fileno(stderr)) != 0;
 }
+
+FileLockResult lockFileExclusive(const QString&, qintptr&, qint64&) {
+    return FileLockResult::NotHere;
+}
+
+void closeLockedFile(qintptr) {}
 
 #else
 
@@ -81,6 +88,49 @@ ModemLines readModemLines(qintptr handle) {
 
 bool stderrIsTerminal() {
     return ::isatty(::fileno(stderr)) != 0;
+}
+
+namespace {
+
+qint64 pidIn(int fd) {
+    char text[32] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) return 0;
+    qint64 pid = 0;
+    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+        pid = pid * 10 + (text[i] - '0');
+    return pid;
+}
+
+void writePid(int fd) {
+    const QByteArray text = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) != 0) return;
+    // Only a help for the other program's message; the lock itself is what counts.
+    [[maybe_unused]] const ssize_t written = ::pwrite(fd, text.constData(), text.size(), 0);
+}
+
+}  // namespace
+
+FileLockResult lockFileExclusive(const QString& path, qintptr& handle, qint64& owner) {
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const bool writable = fd >= 0;
+    // A lock file of another user can still be locked through a descriptor for reading.
+    if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FileLockResult::Unlockable;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK) owner = pidIn(fd);
+        ::close(fd);
+        return error == EWOULDBLOCK ? FileLockResult::InUse : FileLockResult::Unlockable;
+    }
+    if (writable) writePid(fd);
+    handle = fd;
+    return FileLockResult::Held;
+}
+
+void closeLockedFile(qintptr handle) {
+    if (handle >= 0) ::close(static_cast<int>(handle));  // closing drops the lock
 }
 
 #endif

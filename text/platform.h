@@ -40,4 +40,12 @@ ModemLines readModemLines(qintptr handle);
 // True when the standard error stream goes to a terminal.
 bool stderrIsTerminal();
 
+// An exclusive advisory lock on the file at `path` (made when missing) that the system drops
+// however the process ends. Held: `handle` keeps it until closeLockedFile, and the file holds
+// this process's id where it can be written. InUse: `owner` is the id the holder wrote (0 when
+// not known). NotHere: the platform has no such lock; the caller uses Qt's lock file.
+enum class FileLockResult { Held, InUse, Unlockable, NotHere };
+FileLockResult lockFileExclusive(const QString& path, qintptr& handle, qint64& owner);
+void closeLockedFile(qintptr handle);
+
 }  // namespace varnel

@@ -2,6 +2,7 @@
 // support and tests.
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "batch/batch_runner.h"
@@ -23,6 +24,12 @@ int main(int argc, char** argv) {
     const varnel::ParsedArguments parsed = varnel::parseRunnerArguments(arguments);
     if (!parsed.options) {
         std::fprintf(stderr, "varnel-batch: %s\n%s", parsed.error.toUtf8().constData(), kUsage);
+        return varnel::kRunBadArguments;
+    }
+    // A folder that is not there would only be told as a database that cannot be opened.
+    if (!QFileInfo(parsed.options->programDir).isDir()) {
+        std::fprintf(stderr, "varnel-batch: no such program folder: %s\n",
+                     parsed.options->programDir.toUtf8().constData());
         return varnel::kRunBadArguments;
     }
     const auto line = [](const QString& text) {
