@@ -65,18 +65,19 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
         op.note(QStringLiteral("program end"));
         return kRunFolderInUse;
     }
+    bool exported = true;
     try {
         programStart(state, options.programDir);
         Command1_Click(state, options.formName);
         if (options.continueAfterStop && continuesBatch(state))
             Command1_Click(state, options.formName);
-        programExit(state, options.formName);
+        exported = programExit(state, options.formName);
     } catch (const ProgramEnd&) {
         op.note(QStringLiteral("program end"));
         return kRunProgramEnded;
     }
     op.note(QStringLiteral("exit"));
-    return kRunExited;
+    return exported ? kRunExited : kRunExportFailed;
 }
 
 ParsedArguments parseRunnerArguments(const QStringList& arguments) {

@@ -29,14 +29,16 @@ struct RunnerOptions {
 };
 
 inline constexpr int kRunExited = 0;
+// The exit could not write the data file; the rows stay in okuma.mdb for the next start.
+inline constexpr int kRunExportFailed = 1;
 inline constexpr int kRunBadArguments = 2;
 inline constexpr int kRunProgramEnded = 3;
 // Another running program holds the program folder; no file was touched.
 inline constexpr int kRunFolderInUse = kFolderInUseExit;
 
 // Runs the batch; every transcript line goes to `line`, progress (sheets, error sheets,
-// sheets per minute) to `progress` when given. Returns kRunExited, kRunProgramEnded or
-// kRunFolderInUse.
+// sheets per minute) to `progress` when given. Returns kRunExited, kRunExportFailed,
+// kRunProgramEnded or kRunFolderInUse.
 int runBatch(const RunnerOptions& options, const std::function<void(const QString&)>& line,
              const std::function<void(const QString&)>& progress = {});
 

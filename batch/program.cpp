@@ -101,7 +101,7 @@ void programStart(ProgramState& state, const QString& programDir) {
     startCenter(state);
 }
 
-void programExit(ProgramState& state, const QString& formName) {
+bool programExit(ProgramState& state, const QString& formName) {
     state.Exiting = 1;
     const BatchState& batch = state.batch;
     // The export shows the hourglass and hides the sheet display while it writes.
@@ -126,6 +126,7 @@ void programExit(ProgramState& state, const QString& formName) {
     waitForCenter(state);
     closeOpenFiles(state);
     if (!formName.isEmpty()) appendFormName(state.ProgramDir, formName);
+    return result.ok;
 }
 
 }  // namespace varnel

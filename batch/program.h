@@ -18,7 +18,8 @@ bool lockProgramFolder(FolderLock& lock, Operator& op, const QString& programDir
 void programStart(ProgramState& state, const QString& programDir);
 
 // "Çı&kış" without the window's own steps: the data-file export, closing the open files and
-// appending formName (the form list's text) to the settings file.
-void programExit(ProgramState& state, const QString& formName);
+// appending formName (the form list's text) to the settings file. False when the data file
+// could not be written (the operator was told; the rows stay).
+bool programExit(ProgramState& state, const QString& formName);
 
 }  // namespace varnel

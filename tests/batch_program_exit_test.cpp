@@ -34,9 +34,10 @@ TEST(ProgramExit, ExportRunsUnderTheHourglassWithTheSheetDisplayHidden) {
         const char16_t* dataFile;  // below the program folder
         QByteArray written;
         std::size_t messages;
+        bool exported;
     } cases[] = {
-        {"rows written", u"/sonuc.dat", "1 \r\n2 \r\n", 0},
-        {"a folder that is gone", u"/yok/sonuc.dat", {}, 1},
+        {"rows written", u"/sonuc.dat", "1 \r\n2 \r\n", 0, true},
+        {"a folder that is gone", u"/yok/sonuc.dat", {}, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,7 +60,7 @@ TEST(ProgramExit, ExportRunsUnderTheHourglassWithTheSheetDisplayHidden) {
             seen.push_back({busy, readAll(state.batch.DataFile), op.visible[Control::Picture3],
                             op.messages.size()});
         };
-        programExit(state, QString());
+        EXPECT_EQ(programExit(state, QString()), c.exported);
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_TRUE(seen[0].busy);
         EXPECT_EQ(seen[0].data, QByteArray());
