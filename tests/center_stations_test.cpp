@@ -131,6 +131,11 @@ class StationFolder {
         return n;
     }
     const QString& transcript() const { return transcript_; }
+    // What the running batch has written of its transcript yet.
+    QString transcriptSoFar() const {
+        QFile out(path(QStringLiteral("transcript.txt")));
+        return out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()) : QString();
+    }
     int accepted() const { return accepted_; }
     QByteArray data() const {
         QFile f(path(QStringLiteral("sonuc.dat")));
@@ -230,7 +235,10 @@ TEST_F(Stations, AStoppedServerAndAKilledStationOnlyDelaySheets) {
     // The server goes down once the first sheets have arrived, and comes back.
     for (int i = 0; i < 2000 && count("true") < 20; ++i) QThread::msleep(5);
     ASSERT_TRUE(server.stop(true));
+    // Down until station a has seen it (on a loaded machine 400 ms may pass unnoticed).
     QThread::msleep(400);
+    for (int i = 0; i < 200 && !a.transcriptSoFar().contains(u"(merkeze ulaşılamıyor)"); ++i)
+        QThread::msleep(50);
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     // Station b is killed in the middle of its batch.
     for (int i = 0; i < 4000 && b.ejected(1) < 700; ++i) QThread::msleep(2);
