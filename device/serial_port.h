@@ -30,8 +30,10 @@ class SerialPort {
 
     // One write of all bytes; false when the port did not take them.
     virtual bool write(const QByteArray& bytes) = 0;
-    // Characters received and not read yet.
+    // Characters received and not read yet; never waits.
     virtual int bytesWaiting() = 0;
+    // How many of the characters waiting are `c`; reads nothing.
+    virtual int countWaiting(char c) = 0;
     // At most `count` waiting characters; never waits.
     virtual QByteArray read(int count) = 0;
     virtual QByteArray readAll() = 0;

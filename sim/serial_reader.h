@@ -117,6 +117,7 @@ class SimSerialPort final : public SerialPort {
     void clearBuffers() override { incoming_.clear(); }
     bool write(const QByteArray& bytes) override;
     int bytesWaiting() override { return static_cast<int>(incoming_.size()); }
+    int countWaiting(char c) override { return static_cast<int>(incoming_.count(c)); }
     QByteArray read(int count) override;
     QByteArray readAll() override;
     void waitForNewBytes(int) override {}

@@ -280,6 +280,48 @@ TEST(SerialReception, IdlePollsEndTheReply) {
     }
 }
 
+TEST(SerialReception, ACompleteReplyEndsOnceItsGuardHasPassed) {
+    struct Case {
+        const char* what;
+        std::deque<QByteArray> fragments;  // one every 5 polls
+        int lines;                         // the lines the reply owes
+        bool baud38400;
+        QString collected;
+        bool complete;  // else the idle rule ends it
+    };
+    const Case cases[] = {
+        {"complete", {"11/\r", "22/", "\r"}, 2, true, QStringLiteral("11/\r22/\r"), true},
+        {"at 19200 baud", {"11/\r", "22/\r"}, 2, false, QStringLiteral("11/\r22/\r"), true},
+        // A byte after the last CR, within the guard, comes with the reply.
+        {"trailing byte", {"11/\r", "22/\r", "x"}, 2, true, QStringLiteral("11/\r22/\rx"), true},
+        {"one line short", {"11/\r"}, 2, true, QStringLiteral("11/\r"), false},
+        {"lines not known", {"11/\r", "22/\r"}, 0, true, QStringLiteral("11/\r22/\r"), false},
+    };
+    constexpr long kGap = 5;
+    constexpr int kIdleLimit = 300;
+    for (const Case& c : cases) {
+        TricklePort port;
+        FakeOperator op;
+        Settings settings;
+        settings.baud38400 = c.baud38400;
+        SerialLink link{port, op, settings};
+        port.gap = kGap;
+        port.pending = c.fragments;
+        waitForReplyEnd(link, kIdleLimit, c.lines);
+        const long lastFragment = kGap * static_cast<long>(c.fragments.size());
+        const long polls =
+            c.complete ? lastFragment + replyGuardPolls(settings) : lastFragment + kIdleLimit + 1;
+        EXPECT_EQ(port.waits, polls) << c.what;
+        EXPECT_EQ(Okut(link), c.collected) << c.what;
+    }
+    Settings at38400;
+    Settings at19200;
+    at19200.baud38400 = false;
+    // Eight character times of 10 bits, in polls of 50 us.
+    EXPECT_EQ(replyGuardPolls(at38400), 42);
+    EXPECT_EQ(replyGuardPolls(at19200), 84);
+}
+
 TEST(SerialWaits, CountWaitTimesOutIntoTheQuestion) {
     Rig rig;
     rig.port.respond = ack;

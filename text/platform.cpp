@@ -12,6 +12,9 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <ctime>
@@ -28,9 +31,11 @@ bool syncToDisk(int fd) {
 
 void syncFolderToDisk(const QString&) {}
 
-bool waitForInput(qintptr, int) {
-    return false;
+InputWait waitForInput(qintptr, int) {
+    return InputWait::NotHere;
 }
+
+void setFineTimerSlack() {}
 
 ModemLines readModemLines(qintptr) {
     return {};
@@ -60,11 +65,16 @@ void syncFolderToDisk(const QString& folder) {
     ::close(fd);
 }
 
-bool waitForInput(qintptr handle, int microseconds) {
+InputWait waitForInput(qintptr handle, int microseconds) {
     pollfd fd{static_cast<int>(handle), POLLIN, 0};
     const timespec slice{0, static_cast<long>(microseconds) * 1000};
-    ::ppoll(&fd, 1, &slice, nullptr);
-    return true;
+    return ::ppoll(&fd, 1, &slice, nullptr) > 0 ? InputWait::Arrived : InputWait::Quiet;
+}
+
+void setFineTimerSlack() {
+#ifdef __linux__
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
 }
 
 ModemLines readModemLines(qintptr handle) {

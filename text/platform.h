@@ -15,9 +15,14 @@ bool syncToDisk(int fd);
 // apart from the files; a no-op where it does not.
 void syncFolderToDisk(const QString& folder);
 
-// Waits at most `microseconds` for input on the device handle. False when the platform has no
-// wait this fine; the caller then uses its own.
-bool waitForInput(qintptr handle, int microseconds);
+// Waits at most `microseconds` for input on the device handle: Arrived when input is waiting,
+// Quiet when the time passed without. NotHere when the platform has no wait this fine; the
+// caller then uses its own.
+enum class InputWait { Arrived, Quiet, NotHere };
+InputWait waitForInput(qintptr handle, int microseconds);
+// Asks the system not to stretch this thread's short waits (Linux lengthens each timed wait
+// by a slack of 50 µs by default); a no-op where there is no such setting.
+void setFineTimerSlack();
 
 // The modem lines DSR and CTS of a serial device handle, as the system reads them.
 struct ModemLines {

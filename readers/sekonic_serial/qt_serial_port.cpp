@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 
 #include "text/folder.h"
@@ -55,6 +56,9 @@ bool QtSerialPort::open() {
     port_.setPortName(serialDeviceName(number_, programDir_));
     if (!port_.open(QIODevice::ReadWrite)) return false;
     applyLineSettings();
+    // A poll of the reception is one short wait; the system's slack would double it. The
+    // port's waits run on this thread.
+    setFineTimerSlack();
     return true;
 }
 
@@ -118,28 +122,46 @@ bool QtSerialPort::write(const QByteArray& bytes) {
     return true;
 }
 
+void QtSerialPort::pull() {
+    port_.waitForReadyRead(0);
+}
+
 int QtSerialPort::bytesWaiting() {
     if (!port_.isOpen()) return 0;
-    // Pulls in what the driver holds without waiting.
-    port_.waitForReadyRead(0);
+    // What the driver held was pulled in by the last wait or read.
     return static_cast<int>(port_.bytesAvailable());
+}
+
+int QtSerialPort::countWaiting(char c) {
+    if (!port_.isOpen()) return 0;
+    const QByteArray waiting = port_.peek(port_.bytesAvailable());
+    return static_cast<int>(std::count(waiting.cbegin(), waiting.cend(), c));
 }
 
 QByteArray QtSerialPort::read(int count) {
     if (!port_.isOpen() || count <= 0) return {};
-    bytesWaiting();
+    pull();
     return port_.read(count);
 }
 
 QByteArray QtSerialPort::readAll() {
     if (!port_.isOpen()) return {};
-    bytesWaiting();
+    pull();
     return port_.readAll();
 }
 
 void QtSerialPort::waitForNewBytes(int microseconds) {
     if (!port_.isOpen()) return;
-    if (waitForInput(port_.handle(), microseconds)) return;
+    // One wait of the slice; the driver's characters are pulled in only when there are some.
+    switch (waitForInput(port_.handle(), microseconds)) {
+        case InputWait::Arrived:
+            pull();
+            return;
+        case InputWait::Quiet:
+            return;
+        case InputWait::NotHere:
+            break;
+    }
     // Qt's wait counts in milliseconds; one is the shortest slice it has.
     port_.waitForReadyRead(microseconds >= 1000 ? microseconds / 1000 : 1);
 }

@@ -32,6 +32,7 @@ class QtSerialPort final : public SerialPort {
 
     bool write(const QByteArray& bytes) override;
     int bytesWaiting() override;
+    int countWaiting(char c) override;
     QByteArray read(int count) override;
     QByteArray readAll() override;
     void waitForNewBytes(int microseconds) override;
@@ -40,6 +41,8 @@ class QtSerialPort final : public SerialPort {
     // The modem lines, or nothing when the device cannot report them (a pseudo-terminal).
     std::optional<QSerialPort::PinoutSignals> modemLines();
     void applyLineSettings();
+    // Moves what the driver holds into the port's buffer, without waiting.
+    void pull();
 
     QString programDir_;
     int number_ = 1;

@@ -19,9 +19,9 @@ using namespace serialwire;
 constexpr int kSr410Positions = Sr410Marks::kPositions;
 constexpr int kSr410Lines = Sr410Marks::kLines;
 
-// Yields until the reply has ended, then collects it.
-QString receive(SerialLink& link, int idleLimit) {
-    waitForReplyEnd(link, idleLimit);
+// Yields until the reply of `lines` CR-ended lines has ended, then collects it.
+QString receive(SerialLink& link, int idleLimit, int lines) {
+    waitForReplyEnd(link, idleLimit, lines);
     return Okut(link);
 }
 
@@ -70,6 +70,11 @@ void SekonicSerialBackend::preparePort() {
 }
 
 bool SekonicSerialBackend::open() {
+    frontWindows_ = backWindows_ = 0;
+    return openPort();
+}
+
+bool SekonicSerialBackend::openPort() {
     preparePort();
     SerialLink l = link();
     if (ctx_.settings.connection == Connection::Usb731) l.port.setPortNumber(5);
@@ -79,6 +84,8 @@ bool SekonicSerialBackend::open() {
 }
 
 void SekonicSerialBackend::formWindow(const QString& Win, const QString& Tip) {
+    // Each definition makes one line of its side's reply.
+    ++(Win.startsWith(QChar::fromLatin1(kBackHead)) ? backWindows_ : frontWindows_);
     SerialLink l = link();
     Window(l, Win, Tip);
 }
@@ -169,6 +176,9 @@ void SekonicSerialBackend::decodeReply(const QString& reply) {
 }
 
 TurnOutcome SekonicSerialBackend::turn() {
+    // A reader condition answered No closed the port; "Devam" reads on from here, so the port
+    // opens again and the reader is reset, which asks only when the reader does not answer.
+    if (!port().isOpen() && !openPort()) return TurnOutcome::EndBatch;
     SerialLink l = link();
     const Settings& settings = ctx_.settings;
     const FormDefinition& form = ctx_.form;
@@ -207,10 +217,12 @@ TurnOutcome SekonicSerialBackend::turn() {
     } else {
         Port_Yaz(l, kFrontData);
     }
-    QString reply = receive(l, ctx_.IdlePollLimit);
+    // The SR-410 table has a line for every reading line it was asked for.
+    const int frontLines = settings.sr410() ? form.ReadingLineCount : frontWindows_;
+    QString reply = receive(l, ctx_.IdlePollLimit, frontLines);
     if (settings.duplexPaper) {
         Port_Yaz(l, kBackData);
-        reply += receive(l, ctx_.IdlePollLimit);
+        reply += receive(l, ctx_.IdlePollLimit, backWindows_);
     }
 
     if (ctx_.ShowRawReply) ctx_.op.message(reply, Buttons::Ok);
@@ -224,7 +236,8 @@ bool SekonicSerialBackend::readBarcode() {
     if (!ctx_.settings.barcode()) return true;
     SerialLink l = link();
     if (!Port_Yaz(l, kBarcodeRead)) return true;
-    const QString answer = receive(l, ctx_.IdlePollLimit);
+    // The barcode's text ends with its CR.
+    const QString answer = receive(l, ctx_.IdlePollLimit, 1);
     // No answer at all is no barcode either: storing the sheet would lose its number.
     if (answer.startsWith(u"?1") || answer.startsWith(u"?2") || answer == u"\r" ||
         answer.isEmpty()) {

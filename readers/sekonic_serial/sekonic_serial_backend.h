@@ -55,6 +55,8 @@ class SekonicSerialBackend final : public ReaderBackend {
   private:
     SerialLink link();
     void preparePort();
+    // Opens the port and resets the reader (Open_Port).
+    bool openPort();
     bool hata();
     void decodeSr410(const QString& reply);
     void decodeLines(QString reply);
@@ -63,6 +65,9 @@ class SekonicSerialBackend final : public ReaderBackend {
     SerialConnection serial_;
     Sr410Marks sr410Marks_;
     QString StatusText_;
+    // Window definitions sent for each side this batch: the lines of that side's reply.
+    int frontWindows_ = 0;
+    int backWindows_ = 0;
 };
 
 }  // namespace varnel

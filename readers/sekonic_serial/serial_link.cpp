@@ -66,19 +66,30 @@ bool waitForWaiting(SerialLink& link, int count) {
     return false;
 }
 
-void waitForReplyEnd(SerialLink& link, int idleLimit) {
+int replyGuardPolls(const Settings& settings) {
+    const int baud = settings.baud38400 ? 38400 : 19200;
+    const long long guardMicroseconds =
+        1000000LL * kReplyGuardCharacters * kBitsPerCharacter / baud;
+    return static_cast<int>((guardMicroseconds + kPollSliceMicroseconds - 1) /
+                            kPollSliceMicroseconds);
+}
+
+void waitForReplyEnd(SerialLink& link, int idleLimit, int lines) {
+    const int guard = replyGuardPolls(link.settings);
     int last = 0;
     int idle = 0;
+    bool complete = false;
     link.op.yield();
     for (;;) {
         pollOnce(link);
         const int n = link.port.bytesWaiting();
         if (n != last) {
             idle = 0;
-        } else if (++idle > idleLimit) {
+            last = n;
+            complete = lines > 0 && link.port.countWaiting(kCr) >= lines;
+        } else if (++idle > idleLimit || (complete && idle >= guard)) {
             return;
         }
-        last = link.port.bytesWaiting();
     }
 }
 

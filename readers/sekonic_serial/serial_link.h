@@ -36,8 +36,12 @@ void pollOnce(SerialLink& link);
 // the time limit the operator is asked as for a failed write: No ends the program, Yes
 // reopens the port and resets the reader, and the wait returns false.
 bool waitForWaiting(SerialLink& link, int count);
-// Waits, with the reception's idle rule, until idleLimit polls pass without a new character.
-void waitForReplyEnd(SerialLink& link, int idleLimit);
+// Waits until the reply is complete, `lines` CRs having come (none: never), and then the
+// guard of kReplyGuardCharacters has passed without a new character; or, with the
+// reception's idle rule, until idleLimit polls pass without a new character.
+void waitForReplyEnd(SerialLink& link, int idleLimit, int lines = 0);
+// The polls of the guard at the link's baud rate.
+int replyGuardPolls(const Settings& settings);
 // Closes, reopens and resets after the operator chose to go on.
 void reopenAndReset(SerialLink& link);
 

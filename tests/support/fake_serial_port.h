@@ -59,6 +59,11 @@ class FakeSerialPort : public SerialPort {
         for (const QByteArray& c : incoming) n += static_cast<int>(c.size());
         return n;
     }
+    int countWaiting(char ch) override {
+        int n = 0;
+        for (const QByteArray& c : incoming) n += static_cast<int>(c.count(ch));
+        return n;
+    }
     QByteArray read(int count) override {
         QByteArray out;
         while (!incoming.empty() && out.size() < count) {

@@ -95,6 +95,7 @@ struct Scenario {
     int readingLines = 25;    // what the reader reports without a "lines" entry
     QStringList script = {};  // varnel-batch's answers when inputs and questions interleave
     int statusDelayMs = 0;    // varnel-sim-serial holds every answer to "?" back this long
+    bool pressDevam = false;  // varnel-batch presses "Devam" once after the batch stops
 };
 
 // Where the reader sits: in-process behind the port seam, or varnel-sim-serial on a
@@ -134,10 +135,12 @@ inline void runVarnelBatch(const Scenario& s, const QTemporaryDir& dir, BatchRun
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     for (const QString& line : operatorScript(s)) file.write(line.toUtf8() + '\n');
     file.close();
+    QStringList arguments = {u"--dir"_qs,     dir.path(),   u"--form"_qs,
+                             u"sinav"_qs,     u"--data"_qs, dir.filePath(u"cikti.txt"_qs),
+                             u"--answers"_qs, answers};
+    if (s.pressDevam) arguments << u"--continue"_qs;
     QProcess batch;
-    batch.start(QStringLiteral(VARNEL_BINARY_DIR "/batch/varnel-batch"),
-                {u"--dir"_qs, dir.path(), u"--form"_qs, u"sinav"_qs, u"--data"_qs,
-                 dir.filePath(u"cikti.txt"_qs), u"--answers"_qs, answers});
+    batch.start(QStringLiteral(VARNEL_BINARY_DIR "/batch/varnel-batch"), arguments);
     EXPECT_TRUE(batch.waitForFinished(120000)) << s.name;
     const QByteArray out = batch.readAllStandardOutput();
     EXPECT_TRUE(batch.exitCode() == 0 || batch.exitCode() == 3) << out.constData();
