@@ -29,12 +29,14 @@ const char* const kSchema[] = {
     "CREATE POLICY varnel_station_read ON public.varnel_sheets FOR SELECT"
     " USING (station = current_user)",
     // Which station read a key first: the one thing a station may learn of other stations'
-    // rows. The fixed search path keeps a caller's own objects out of it.
+    // rows. The fixed search path keeps a caller's own objects out of it. PL/pgSQL keeps the
+    // query's plan for the session, where a SQL function with these clauses is planned anew
+    // on every call (each sheet asks once).
     "CREATE OR REPLACE FUNCTION public.varnel_key_station(p_exam text, p_key text)"
-    " RETURNS text LANGUAGE sql STABLE SECURITY DEFINER"
+    " RETURNS text LANGUAGE plpgsql STABLE SECURITY DEFINER"
     " SET search_path = pg_catalog, pg_temp AS"
-    " $$ SELECT station FROM public.varnel_sheets WHERE exam = p_exam AND key = p_key"
-    " ORDER BY read_at, station LIMIT 1 $$",
+    " $$ BEGIN RETURN (SELECT station FROM public.varnel_sheets"
+    " WHERE exam = p_exam AND key = p_key ORDER BY read_at, station LIMIT 1); END $$",
     "REVOKE ALL ON FUNCTION public.varnel_key_station(text, text) FROM PUBLIC",
 };
 
