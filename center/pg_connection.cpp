@@ -1,9 +1,8 @@
 #include "center/pg_connection.h"
 
-#include <poll.h>
-
 #include <QStringList>
-#include <cerrno>
+
+#include "text/platform.h"
 
 namespace varnel::center {
 
@@ -74,16 +73,17 @@ PgConnection::Wait PgConnection::waitSocket(bool forWrite, Clock::time_point dea
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return Wait::Timeout;
-        pollfd fds[2] = {{socket, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0},
-                         {cancelFd, POLLIN, 0}};
-        const int n = ::poll(fds, cancelFd >= 0 ? 2 : 1,
-                             static_cast<int>(std::min<long long>(left.count(), 1000)));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Wait::Failed;
+        switch (waitForSocket(socket, forWrite, cancelFd,
+                              static_cast<int>(std::min<long long>(left.count(), 1000)))) {
+            case SocketWait::Failed:
+                return Wait::Failed;
+            case SocketWait::Woken:
+                return Wait::Cancelled;
+            case SocketWait::Ready:
+                return Wait::Ready;
+            case SocketWait::Quiet:
+                break;
         }
-        if (cancelFd >= 0 && (fds[1].revents & POLLIN)) return Wait::Cancelled;
-        if (fds[0].revents) return Wait::Ready;
     }
 }
 

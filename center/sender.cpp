@@ -1,14 +1,13 @@
 #include "center/sender.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <QFile>
 
 #include "center/center_schema.h"
 #include "center/outbox.h"
 #include "center/pg_connection.h"
+#include "text/platform.h"
 
 namespace varnel::center {
 
@@ -164,9 +163,7 @@ Sender::~Sender() {
 
 void Sender::start() {
     if (thread_.joinable()) return;
-    if (::pipe(cancel_) != 0) cancel_[0] = cancel_[1] = -1;
-    for (int fd : cancel_)
-        if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    cancel_ = openWakePipe();
     thread_ = std::thread([this] { run(); });
 }
 
@@ -176,15 +173,9 @@ void Sender::stop() {
         stopping_ = true;
     }
     changed_.notify_all();
-    if (cancel_[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const auto written = ::write(cancel_[1], &byte, 1);
-    }
+    signalWakePipe(cancel_);
     if (thread_.joinable()) thread_.join();
-    for (int& fd : cancel_) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
+    closeWakePipe(cancel_);
 }
 
 void Sender::wake() {
@@ -254,7 +245,7 @@ bool Sender::drain(std::chrono::milliseconds limit, const std::function<void()>&
 }
 
 void Sender::run() {
-    Worker w(options_, cancel_[0]);
+    Worker w(options_, static_cast<int>(cancel_.read));
     auto pause = options_.retryFirst;
     std::vector<OutboxRow> rows;
     qint64 pass = 0;
@@ -311,9 +302,9 @@ void Sender::run() {
             continue;
         }
         if (counted) publish([&](SenderStatus& s) { s.waiting = waitingNow(*counted); });
-        bool ok =
-            w.pg.connected() ||
-            w.pg.connect(options_.conninfo, Clock::now() + options_.connectTimeout, cancel_[0]);
+        bool ok = w.pg.connected() ||
+                  w.pg.connect(options_.conninfo, Clock::now() + options_.connectTimeout,
+                               static_cast<int>(cancel_.read));
         ok = ok && w.send(rows);
         if (!ok) {
             // Nothing else to do meanwhile: what the center already holds leaves the outbox.

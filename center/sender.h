@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "text/platform.h"
+
 namespace varnel::center {
 
 struct SenderOptions {
@@ -68,7 +70,7 @@ class Sender {
 
     const SenderOptions options_;
     std::thread thread_;
-    int cancel_[2] = {-1, -1};
+    WakePipe cancel_;  // ends the worker's waits on the center when the sender stops
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

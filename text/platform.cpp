@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#include <winsock2.h>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -50,6 +51,21 @@ FileLockResult lockFileExclusive(const QString&, qintptr&, qint64&) {
 }
 
 void closeLockedFile(qintptr) {}
+
+WakePipe openWakePipe() {
+    return {};
+}
+
+void signalWakePipe(const WakePipe&) {}
+
+void closeWakePipe(WakePipe&) {}
+
+SocketWait waitForSocket(qintptr socket, bool forWrite, qintptr, int milliseconds) {
+    WSAPOLLFD fd{static_cast<SOCKET>(socket), static_cast<SHORT>(forWrite ? POLLOUT : POLLIN), 0};
+    const int n = WSAPoll(&fd, 1, milliseconds);
+    if (n < 0) return SocketWait::Failed;
+    return n > 0 ? SocketWait::Ready : SocketWait::Quiet;
+}
 
 #else
 
@@ -131,6 +147,38 @@ FileLockResult lockFileExclusive(const QString& path, qintptr& handle, qint64& o
 
 void closeLockedFile(qintptr handle) {
     if (handle >= 0) ::close(static_cast<int>(handle));  // closing drops the lock
+}
+
+WakePipe openWakePipe() {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    for (int fd : fds) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return {fds[0], fds[1]};
+}
+
+void signalWakePipe(const WakePipe& pipe) {
+    if (pipe.write < 0) return;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(static_cast<int>(pipe.write), &byte, 1);
+}
+
+void closeWakePipe(WakePipe& pipe) {
+    for (qintptr* end : {&pipe.read, &pipe.write}) {
+        if (*end >= 0) ::close(static_cast<int>(*end));
+        *end = -1;
+    }
+}
+
+SocketWait waitForSocket(qintptr socket, bool forWrite, qintptr wake, int milliseconds) {
+    pollfd fds[2] = {{static_cast<int>(socket), static_cast<short>(forWrite ? POLLOUT : POLLIN), 0},
+                     {static_cast<int>(wake), POLLIN, 0}};
+    for (;;) {
+        const int n = ::poll(fds, wake >= 0 ? 2 : 1, milliseconds);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return SocketWait::Failed;
+        if (wake >= 0 && (fds[1].revents & POLLIN)) return SocketWait::Woken;
+        return fds[0].revents ? SocketWait::Ready : SocketWait::Quiet;
+    }
 }
 
 #endif

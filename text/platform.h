@@ -48,4 +48,21 @@ enum class FileLockResult { Held, InUse, Unlockable, NotHere };
 FileLockResult lockFileExclusive(const QString& path, qintptr& handle, qint64& owner);
 void closeLockedFile(qintptr handle);
 
+// A self-pipe: a byte written to `write` ends another thread's socket wait on `read` at once.
+// Both ends are -1 where it could not be made or the platform has none; waits then run to
+// their time.
+struct WakePipe {
+    qintptr read = -1;
+    qintptr write = -1;
+};
+WakePipe openWakePipe();
+void signalWakePipe(const WakePipe& pipe);
+void closeWakePipe(WakePipe& pipe);
+
+// Waits at most `milliseconds` for the socket to be readable (writable with `forWrite`) or
+// for a wake pipe's `wake` end (-1: none) to be signalled. Quiet when the time passed;
+// Failed when the system could not wait (an interrupted wait is repeated).
+enum class SocketWait { Ready, Woken, Quiet, Failed };
+SocketWait waitForSocket(qintptr socket, bool forWrite, qintptr wake, int milliseconds);
+
 }  // namespace varnel
