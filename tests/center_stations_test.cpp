@@ -112,8 +112,7 @@ class StationFolder {
     // Waits for the run's end; its exit status, -1 when killed. Counts its tray-1 sheets.
     int finish() {
         EXPECT_TRUE(process_->waitForFinished(120000));
-        QFile out(path(QStringLiteral("transcript.txt")));
-        transcript_ = out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()) : QString();
+        transcript_ = transcriptSoFar();
         const int status =
             process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
         accepted_ += ejected(1);
