@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "batch/batch_limits.h"
+#include "batch/center_sheet.h"
 #include "batch/data_names.h"
 #include "batch/left_rows.h"
 #include "batch/program_state.h"
@@ -178,7 +179,7 @@ void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaA
             batchEnded(state);
             return;
         }
-        if (state.center) state.center->newBatch();
+        if (state.center) state.center->newBatch(batchFormName(state), batch.form.KeyWindow >= 1);
     } else if (state.settings.secondTray && !state.ErrorFile.isOpen() &&
                !batch.ErrorFileName.isEmpty()) {
         // A reader condition answered No closed the error file; the continued batch's error

@@ -14,7 +14,7 @@ QString batchFormName(const ProgramState& state) {
 
 SheetHook centerOutboxHook(ProgramState& state) {
     if (!state.center) return {};
-    return [&state](sqlite3* db, const QStringList& texts, qint64 sira) {
+    return [&state](SheetTransaction& transaction, const QStringList& texts, qint64 sira) {
         if (!state.center) return true;  // the center was given up since
         const FormDefinition& form = state.batch.form;
         center::StationSheet sheet;
@@ -29,7 +29,9 @@ SheetHook centerOutboxHook(ProgramState& state) {
             exportLine(texts, state.results.fieldSizes(), separator, &sheet.widths);
         sheet.line = QByteArray(line.data(), static_cast<qsizetype>(line.size()));
         QString error;
-        return state.center->addToOutbox(db, sheet, error);
+        return state.center->addToOutbox(
+            transaction.db(), [&](const char* sql) { return transaction.statement(sql); }, sheet,
+            error);
     };
 }
 

@@ -37,11 +37,23 @@ SheetStore::~SheetStore() {
     reset();
 }
 
+sqlite3* SheetTransaction::db() const {
+    return store_.db_;
+}
+
+sqlite3_stmt* SheetTransaction::statement(const char* sql) {
+    sqlite3_stmt*& s = store_.hookStatements_[sql];
+    if (!s) s = prepared(store_.db_, sql);
+    return s;
+}
+
 void SheetStore::reset() {
     for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &main_, &overflow_, &findKey_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
+    for (auto& [sql, s] : hookStatements_) sqlite3_finalize(s);
+    hookStatements_.clear();
     db_ = nullptr;
     mainCount_ = overflowFirst_ = overflowCount_ = 0;
 }
@@ -141,7 +153,8 @@ bool SheetStore::store(const QStringList& texts, qint64 sira, const SheetHook& h
         (run(begin_) && insert(main_, texts, 0, mainCount_, number) &&
          (!overflow_ || insert(overflow_, texts, overflowFirst_ - 1, overflowCount_, number))) ||
         failedStep();
-    if (ok && hook && !hook(db_, texts, sira)) {
+    SheetTransaction transaction(*this);
+    if (ok && hook && !hook(transaction, texts, sira)) {
         failure_ = {};
         // A hook that refused without an SQLite error leaves no detail.
         if (const int code = sqlite3_errcode(db_);

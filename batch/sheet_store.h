@@ -8,6 +8,7 @@
 #include <QStringConverter>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,26 @@ struct sqlite3_stmt;
 
 namespace varnel {
 
+class SheetStore;
+
+// What a hook sees of the sheet's open transaction: the connection, and statements prepared
+// once and kept as long as the store keeps its own, so that they are finalized with them
+// before the connection closes.
+class SheetTransaction {
+  public:
+    explicit SheetTransaction(SheetStore& store) : store_(store) {}
+    sqlite3* db() const;
+    // Null with the connection's error when `sql` cannot be prepared.
+    sqlite3_stmt* statement(const char* sql);
+
+  private:
+    SheetStore& store_;
+};
+
 // Runs inside a sheet's transaction after its rows went in and before the commit, on the same
 // connection; false rolls the whole sheet back.
-using SheetHook = std::function<bool(sqlite3* db, const QStringList& texts, qint64 sira)>;
+using SheetHook =
+    std::function<bool(SheetTransaction& sheet, const QStringList& texts, qint64 sira)>;
 
 class SheetStore {
   public:
@@ -55,6 +73,7 @@ class SheetStore {
     Failure lastFailure() const { return failure_; }
 
   private:
+    friend class SheetTransaction;
     bool insert(sqlite3_stmt* statement, const QStringList& texts, qsizetype first, int count,
                 double sira);
     bool run(sqlite3_stmt* statement);
@@ -66,6 +85,7 @@ class SheetStore {
     sqlite3_stmt* main_ = nullptr;
     sqlite3_stmt* overflow_ = nullptr;
     sqlite3_stmt* findKey_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> hookStatements_;
     int mainCount_ = 0;
     int overflowFirst_ = 0;
     int overflowCount_ = 0;

@@ -10,14 +10,26 @@ namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(30);
 
-// `fields`: the width of each field in `line`, so that an export can put another separator
-// between them; null when unknown.
 const char* const kSchema[] = {
+    // A key's mark: 20 bits of a hash of the exam and the key; a mark stands for a million
+    // keys and tells a station no more than varnel_key_station would. Every name is qualified
+    // and nothing is set, so that the expression is inlined where it is used.
+    "CREATE OR REPLACE FUNCTION public.varnel_key_mark(p_exam text, p_key text)"
+    " RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS"
+    " $$ SELECT pg_catalog.substr(pg_catalog.encode(pg_catalog.sha256(pg_catalog.convert_to("
+    "p_exam OPERATOR(pg_catalog.||) pg_catalog.chr(31) OPERATOR(pg_catalog.||) p_key, 'UTF8')),"
+    " 'hex'), 1, 5) $$",
+    // `fields`: the width of each field in `line`, so that an export can put another separator
+    // between them; null when unknown.
     "CREATE TABLE IF NOT EXISTS public.varnel_sheets ("
     " exam text NOT NULL, station text NOT NULL, batch_id text NOT NULL, sira bigint NOT NULL,"
     " key text NOT NULL DEFAULT '', line bytea NOT NULL, read_at timestamptz NOT NULL,"
     " fields integer[], PRIMARY KEY (station, batch_id, sira))",
     "CREATE INDEX IF NOT EXISTS varnel_sheets_exam_key ON public.varnel_sheets (exam, key)",
+    // Kept with each row, so that a station's marks are read, not worked out, at its start.
+    "ALTER TABLE public.varnel_sheets ADD COLUMN IF NOT EXISTS key_mark text"
+    " GENERATED ALWAYS AS (public.varnel_key_mark(exam, key)) STORED",
+    "CREATE INDEX IF NOT EXISTS varnel_sheets_exam_mark ON public.varnel_sheets (exam, key_mark)",
     "ALTER TABLE public.varnel_sheets ENABLE ROW LEVEL SECURITY",
     "REVOKE ALL ON public.varnel_sheets FROM PUBLIC",
     "DROP POLICY IF EXISTS varnel_station_insert ON public.varnel_sheets",
@@ -38,6 +50,23 @@ const char* const kSchema[] = {
     " $$ BEGIN RETURN (SELECT station FROM public.varnel_sheets"
     " WHERE exam = p_exam AND key = p_key ORDER BY read_at, station LIMIT 1); END $$",
     "REVOKE ALL ON FUNCTION public.varnel_key_station(text, text) FROM PUBLIC",
+    // A station keeps the marks of its exam's keys and hears each new one (see varnel_key_mark
+    // above), so that it asks varnel_key_station only for a key whose mark it has heard.
+    "CREATE OR REPLACE FUNCTION public.varnel_key_marks(p_exam text)"
+    " RETURNS SETOF text LANGUAGE sql STABLE SECURITY DEFINER"
+    " SET search_path = pg_catalog, pg_temp AS"
+    " $$ SELECT DISTINCT key_mark FROM public.varnel_sheets WHERE exam = p_exam $$",
+    "REVOKE ALL ON FUNCTION public.varnel_key_marks(text) FROM PUBLIC",
+    // Every insert, whoever makes it, tells the listening stations the marks it added.
+    "CREATE OR REPLACE FUNCTION public.varnel_note_keys() RETURNS trigger LANGUAGE plpgsql"
+    " SET search_path = pg_catalog, pg_temp AS"
+    " $$ BEGIN PERFORM pg_notify('varnel_keys', m) FROM"
+    " (SELECT DISTINCT key_mark AS m FROM varnel_added) AS a;"
+    " RETURN NULL; END $$",
+    "DROP TRIGGER IF EXISTS varnel_note_keys ON public.varnel_sheets",
+    "CREATE TRIGGER varnel_note_keys AFTER INSERT ON public.varnel_sheets"
+    " REFERENCING NEW TABLE AS varnel_added FOR EACH STATEMENT"
+    " EXECUTE FUNCTION public.varnel_note_keys()",
 };
 
 // Role names are identifiers, which cannot be bound: this helper lives only in the session
@@ -52,6 +81,8 @@ const char kAddStationFunction[] =
     " EXECUTE format('GRANT USAGE ON SCHEMA public TO %I', station_name);"
     " EXECUTE format('GRANT SELECT, INSERT ON public.varnel_sheets TO %I', station_name);"
     " EXECUTE format('GRANT EXECUTE ON FUNCTION public.varnel_key_station(text, text) TO %I',"
+    "  station_name);"
+    " EXECUTE format('GRANT EXECUTE ON FUNCTION public.varnel_key_marks(text) TO %I',"
     "  station_name);"
     " END $$";
 

@@ -6,8 +6,11 @@
 
 #include <QString>
 #include <chrono>
+#include <future>
+#include <memory>
 
 #include "center/pg_connection.h"
+#include "text/platform.h"
 
 namespace varnel::center {
 
@@ -22,15 +25,25 @@ class KeyLookup {
     explicit KeyLookup(QString conninfo,
                        std::chrono::milliseconds timeout = std::chrono::milliseconds(2000),
                        std::chrono::milliseconds retryPause = std::chrono::milliseconds(5000));
+    ~KeyLookup();
+    KeyLookup(const KeyLookup&) = delete;
+    KeyLookup& operator=(const KeyLookup&) = delete;
 
+    // Connects on another thread, so that the first sheet finds the connection made.
+    void connectAhead();
     KeyAnswer stationOf(const QString& exam, const QString& key);
     QString error() const { return error_; }
 
   private:
+    // A connection with the question prepared; not connected (with its error) on failure.
+    std::unique_ptr<PgConnection> connect(int cancelFd) const;
+
     const QString conninfo_;
     const std::chrono::milliseconds timeout_;
     const std::chrono::milliseconds retryPause_;
-    PgConnection pg_;
+    std::unique_ptr<PgConnection> pg_ = std::make_unique<PgConnection>();
+    std::future<std::unique_ptr<PgConnection>> ahead_;
+    WakePipe cancel_;
     Clock::time_point nextTry_{};
     QString error_;
 };

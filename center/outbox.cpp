@@ -13,11 +13,11 @@ const char kOutboxCreate[] =
     " \"Sira\" INTEGER NOT NULL, \"Anahtar\" TEXT NOT NULL, \"Satir\" BLOB NOT NULL,"
     " \"Zaman\" TEXT NOT NULL, \"Genislik\" TEXT NOT NULL)";
 
-namespace {
-
-const char kInsert[] =
+const char kOutboxInsert[] =
     "INSERT INTO \"Giden\" (\"Sinav\", \"Istasyon\", \"Parti\", \"Sira\", \"Anahtar\","
     " \"Satir\", \"Zaman\", \"Genislik\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+
+namespace {
 
 void bindText(sqlite3_stmt* s, int index, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
@@ -30,13 +30,21 @@ QString sheetTime() {
     using namespace std::chrono;
     const qint64 micros =
         duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000);
-    const int offset = local.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'.' +
-           QString::number(micros % 1000000).rightJustified(6, u'0') + (offset < 0 ? u'-' : u'+') +
-           two(minutes / 60) + u':' + two(minutes % 60);
+    const qint64 second = micros >= 0 ? micros / 1000000 : (micros - 999999) / 1000000;
+    // The date, the time to the second and the offset from UTC change once a second at most,
+    // and working them out takes longer than a sheet's other outbox work.
+    thread_local qint64 cachedSecond = -1;
+    thread_local QString head, offsetText;
+    if (second != cachedSecond || head.isEmpty()) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(second);
+        const int offset = local.offsetFromUtc();
+        const int minutes = std::abs(offset) / 60;
+        const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
+        head = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'.';
+        offsetText = (offset < 0 ? u'-' : u'+') + two(minutes / 60) + u':' + two(minutes % 60);
+        cachedSecond = second;
+    }
+    return head + QString::number(micros - second * 1000000).rightJustified(6, u'0') + offsetText;
 }
 
 QString newBatchId() {
@@ -74,28 +82,40 @@ OutboxWriter::~OutboxWriter() {
     sqlite3_finalize(insert_);
 }
 
+bool insertOutboxRow(sqlite3_stmt* insert, const OutboxRow& row, QString& error) {
+    bindText(insert, 1, row.exam);
+    bindText(insert, 2, row.station);
+    bindText(insert, 3, row.batchId);
+    sqlite3_bind_int64(insert, 4, row.sira);
+    bindText(insert, 5, row.key);
+    sqlite3_bind_blob(insert, 6, row.line.constData(), static_cast<int>(row.line.size()),
+                      SQLITE_TRANSIENT);
+    bindText(insert, 7, row.readAt);
+    // The sheets of a batch share their widths: the text is made again only when they change.
+    thread_local std::vector<int> lastWidths;
+    thread_local QByteArray lastText;
+    if (lastText.isEmpty() || row.widths != lastWidths) {
+        lastWidths = row.widths;
+        lastText = widthsText(row.widths).toUtf8();
+    }
+    sqlite3_bind_text(insert, 8, lastText.constData(), static_cast<int>(lastText.size()),
+                      SQLITE_STATIC);
+    const int rc = sqlite3_step(insert);
+    sqlite3_reset(insert);
+    sqlite3_clear_bindings(insert);
+    if (rc == SQLITE_DONE) return true;
+    error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(insert)));
+    return false;
+}
+
 bool OutboxWriter::add(const OutboxRow& row) {
-    if (!insert_ && sqlite3_prepare_v3(db_, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &insert_,
+    if (!insert_ && sqlite3_prepare_v3(db_, kOutboxInsert, -1, SQLITE_PREPARE_PERSISTENT, &insert_,
                                        nullptr) != SQLITE_OK) {
         error_ = QString::fromUtf8(sqlite3_errmsg(db_));
         insert_ = nullptr;
         return false;
     }
-    bindText(insert_, 1, row.exam);
-    bindText(insert_, 2, row.station);
-    bindText(insert_, 3, row.batchId);
-    sqlite3_bind_int64(insert_, 4, row.sira);
-    bindText(insert_, 5, row.key);
-    sqlite3_bind_blob(insert_, 6, row.line.constData(), static_cast<int>(row.line.size()),
-                      SQLITE_TRANSIENT);
-    bindText(insert_, 7, row.readAt);
-    bindText(insert_, 8, widthsText(row.widths));
-    const int rc = sqlite3_step(insert_);
-    sqlite3_reset(insert_);
-    sqlite3_clear_bindings(insert_);
-    if (rc == SQLITE_DONE) return true;
-    error_ = QString::fromUtf8(sqlite3_errmsg(db_));
-    return false;
+    return insertOutboxRow(insert_, row, error_);
 }
 
 }  // namespace varnel::center

@@ -24,8 +24,12 @@ struct OutboxRow {
     std::vector<int> widths;  // byte width of each field of `line`
 };
 
-// CREATE TABLE IF NOT EXISTS for the outbox.
+// CREATE TABLE IF NOT EXISTS for the outbox, and the INSERT of one row.
 extern const char kOutboxCreate[];
+extern const char kOutboxInsert[];
+
+// Runs `insert` (prepared from kOutboxInsert) for `row`; false with SQLite's message.
+bool insertOutboxRow(sqlite3_stmt* insert, const OutboxRow& row, QString& error);
 
 // "2025-01-02T10:00:01.123456+03:00": the time a sheet was accepted, to the microsecond.
 QString sheetTime();

@@ -228,6 +228,28 @@ std::optional<PgResult> PgConnection::await(Clock::time_point deadline, int canc
     return first;
 }
 
+void PgConnection::takeNotifications(std::vector<QByteArray>& payloads) {
+    if (!conn_) return;
+    while (PGnotify* n = PQnotifies(conn_)) {
+        payloads.emplace_back(n->extra);
+        PQfreemem(n);
+    }
+}
+
+PgConnection::Wait PgConnection::awaitInput(Clock::time_point until, int cancelFd) {
+    if (!connected()) {
+        notConnected();
+        return Wait::Failed;
+    }
+    const Wait w = waitSocket(false, until, cancelFd);
+    if (w == Wait::Timeout || w == Wait::Cancelled) return w;
+    if (w != Wait::Ready || !PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK) {
+        fail(w == Wait::Ready ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : waitText(w));
+        return Wait::Failed;
+    }
+    return Wait::Ready;
+}
+
 QString conninfoProblem(const QString& conninfo) {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);

@@ -52,6 +52,8 @@ class PgConnection {
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
+    enum class Wait { Ready, Timeout, Cancelled, Failed };
+
     // Connects with `conninfo`; false with error() set when the server cannot be reached by
     // the deadline or refuses the login. `cancelFd` (or -1) ends the wait early.
     bool connect(const QString& conninfo, Clock::time_point deadline, int cancelFd = -1);
@@ -70,11 +72,16 @@ class PgConnection {
     std::optional<PgResult> execPrepared(const QByteArray& name, const std::vector<PgParam>& params,
                                          Clock::time_point deadline, int cancelFd = -1);
 
+    // After LISTEN: the payloads of the notifications that have come so far, without waiting.
+    void takeNotifications(std::vector<QByteArray>& payloads);
+    // Waits at most until `until` for the server to send something and reads it (Ready), or
+    // Timeout when nothing came, or Cancelled when `cancelFd` ended the wait (the connection
+    // stays: nothing was asked); on a lost connection it is closed (Failed).
+    Wait awaitInput(Clock::time_point until, int cancelFd = -1);
+
     QString error() const { return error_; }
     // The server's role name for this login (current_user), empty when unknown.
     QString user() const;
-
-    enum class Wait { Ready, Timeout, Cancelled, Failed };
 
   private:
     Wait waitSocket(bool forWrite, Clock::time_point deadline, int cancelFd);

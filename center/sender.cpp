@@ -179,13 +179,17 @@ void Sender::stop() {
 }
 
 void Sender::wake() {
+    bool listening = false;
     {
         std::lock_guard lock(mutex_);
         woken_ = true;
         ++wakes_;
         ++status_.waiting;
+        listening = waitsForWake_;
     }
-    changed_.notify_all();
+    // While the sender lingers or sends it looks at the outbox again anyway; waking it for
+    // every sheet would only cost the sheet cycle a system call.
+    if (listening) changed_.notify_all();
 }
 
 SenderStatus Sender::status() const {
@@ -257,7 +261,9 @@ void Sender::run() {
     // Waits `d`, or until woken (when `byWake`), stopped or hurried by drain().
     const auto wait = [this](std::chrono::milliseconds d, bool byWake) {
         std::unique_lock lock(mutex_);
+        waitsForWake_ = byWake;
         changed_.wait_for(lock, d, [&] { return stopping_ || hurry_ || (byWake && woken_); });
+        waitsForWake_ = false;
     };
     // The outbox's count, plus the sheets announced since this pass read it.
     const auto waitingNow = [&](qint64 counted) { return counted + (wakes_ - wakesAtStart); };

@@ -76,12 +76,13 @@ class Sender {
     std::condition_variable changed_;
     bool stopping_ = false;
     bool woken_ = false;
-    bool hurry_ = false;     // drain(): skip the retry pause
-    qint64 hurryFrom_ = 0;   // the first pass that serves the drain()
-    qint64 wakes_ = 0;       // sheets announced by wake()
-    qint64 passes_ = 0;      // passes begun over the outbox
-    qint64 donePass_ = 0;    // the last pass that ended
-    qint64 failedPass_ = 0;  // the last pass that could not reach the center
+    bool waitsForWake_ = false;  // the worker sleeps until a sheet comes
+    bool hurry_ = false;         // drain(): skip the retry pause
+    qint64 hurryFrom_ = 0;       // the first pass that serves the drain()
+    qint64 wakes_ = 0;           // sheets announced by wake()
+    qint64 passes_ = 0;          // passes begun over the outbox
+    qint64 donePass_ = 0;        // the last pass that ended
+    qint64 failedPass_ = 0;      // the last pass that could not reach the center
     SenderStatus status_;
     std::function<void(const SenderStatus&)> onChange_;
     std::function<void(const std::vector<qint64>&)> onDelivered_;

@@ -6,17 +6,25 @@
 
 namespace varnel::center {
 
+namespace {
+constexpr auto kMarksWait = std::chrono::milliseconds(200);
+}  // namespace
+
 Station::Station(CenterConfig config, SenderOptions options)
     : config_(std::move(config)),
       sender_(std::move(options)),
       lookup_(config_.conninfo),
+      watch_(config_.conninfo),
       batchId_(newBatchId()) {
     sender_.start();
+    watch_.start();
+    lookup_.connectAhead();
 }
 
 Station::~Station() {
     // The sender calls back into this station; it ends before the members it uses.
     sender_.stop();
+    watch_.stop();
 }
 
 std::unique_ptr<Station> Station::open(const QString& programDir, const QString& databasePath,
@@ -34,11 +42,15 @@ std::unique_ptr<Station> Station::open(const QString& programDir, const QString&
     return std::make_unique<Station>(*read.config, std::move(options));
 }
 
-void Station::newBatch() {
+void Station::newBatch(const QString& formName, bool keyed) {
     batchId_ = newBatchId();
+    // A moment's wait at the start spares the first sheets a question each; a center that
+    // does not answer by then is asked sheet by sheet, as always.
+    if (keyed) watch_.want(examName(config_, formName), kMarksWait);
 }
 
-bool Station::addToOutbox(sqlite3* db, const StationSheet& sheet, QString& error) {
+bool Station::addToOutbox(sqlite3* db, const StatementCache& prepared, const StationSheet& sheet,
+                          QString& error) {
     OutboxRow row;
     row.exam = examName(config_, sheet.formName);
     row.station = config_.station;
@@ -55,14 +67,14 @@ bool Station::addToOutbox(sqlite3* db, const StationSheet& sheet, QString& error
         return false;
     }
     lastDb_ = db;
-    // Prepared for each sheet: the results database may be opened again between sheets.
-    OutboxWriter writer(db);
-    if (writer.add(row)) {
-        lastOutboxId_ = sqlite3_last_insert_rowid(db);
-        return true;
+    sqlite3_stmt* insert = prepared(kOutboxInsert);
+    if (!insert) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
     }
-    error = writer.error();
-    return false;
+    if (!insertOutboxRow(insert, row, error)) return false;
+    lastOutboxId_ = sqlite3_last_insert_rowid(db);
+    return true;
 }
 
 void Station::sheetCommitted() {
@@ -97,10 +109,18 @@ void Station::setLatencySink(std::function<void(std::chrono::microseconds)> sink
 KeyAnswer Station::stationOf(const QString& formName, const QString& key) {
     // While the sender finds the center unreachable the cycle does not wait for it either.
     const SenderStatus s = sender_.status();
+    const QString exam = examName(config_, formName);
     KeyAnswer answer;
-    if (!(s.tried && !s.reachable)) answer = lookup_.stationOf(examName(config_, formName), key);
+    if (!(s.tried && !s.reachable)) {
+        if (watch_.certainlyUnread(exam, key)) return {KeyAnswer::Kind::NotRead, {}};
+        answer = lookup_.stationOf(exam, key);
+    }
     if (answer.kind == KeyAnswer::Kind::Unreachable) ++unchecked_;
     return answer;
+}
+
+bool Station::keysWatched(const QString& formName) const {
+    return watch_.vouchesFor(examName(config_, formName));
 }
 
 bool Station::drain(std::chrono::milliseconds limit, const std::function<void()>& tick) {

@@ -14,9 +14,11 @@
 
 #include "center/center_config.h"
 #include "center/key_lookup.h"
+#include "center/key_watch.h"
 #include "center/sender.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace varnel::center {
 
@@ -44,10 +46,14 @@ class Station {
 
     const CenterConfig& config() const { return config_; }
 
-    // A new batch (not a continued one): its sheets get a batch id of their own.
-    void newBatch();
-    // Adds the sheet to the outbox on `db`, inside the caller's open transaction.
-    bool addToOutbox(sqlite3* db, const StationSheet& sheet, QString& error);
+    // A new batch (not a continued one) of `formName`: its sheets get a batch id of their own;
+    // with a key window (`keyed`) the key marks of its exam are loaded.
+    void newBatch(const QString& formName, bool keyed);
+    // Adds the sheet to the outbox on `db`, inside the caller's open transaction; `prepared`
+    // prepares a statement once for as long as that connection lasts.
+    using StatementCache = std::function<sqlite3_stmt*(const char* sql)>;
+    bool addToOutbox(sqlite3* db, const StatementCache& prepared, const StationSheet& sheet,
+                     QString& error);
     // The sheet's transaction committed: the sender may take it.
     void sheetCommitted();
 
@@ -60,6 +66,8 @@ class Station {
     bool drain(std::chrono::milliseconds limit, const std::function<void()>& tick = {});
 
     SenderStatus status() const { return sender_.status(); }
+    // The marks of `formName`'s exam are in, and the center answered a moment ago (tests).
+    bool keysWatched(const QString& formName) const;
     qint64 checkedWithoutCenter() const { return unchecked_; }
     // The window's label: how many sheets wait, and what went without the center.
     QString statusText() const;
@@ -74,6 +82,7 @@ class Station {
     CenterConfig config_;
     Sender sender_;
     KeyLookup lookup_;
+    KeyWatch watch_;
     QString batchId_;
     qint64 unchecked_ = 0;
     qint64 lastOutboxId_ = 0;

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <set>
 
 #include "tests/batch_results_fixture.h"
 
@@ -108,16 +109,17 @@ TEST_F(ResultsDbTest, TheSheetHookWritesInTheSheetsOwnTransaction) {
     const QSqlDatabase sql = db.database();
     ASSERT_TRUE(run(sql, QStringLiteral("CREATE TABLE giden (sira REAL, ilk TEXT)")));
     bool refuse = false;
-    db.setSheetHook([&](sqlite3* handle, const QStringList& texts, qint64 sira) {
-        // Through SQLite's interface on the handle it is given ...
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(handle, "INSERT INTO giden VALUES (?, ?)", -1, &s, nullptr);
+    std::set<sqlite3_stmt*> kept;
+    db.setSheetHook([&](SheetTransaction& sheet, const QStringList& texts, qint64 sira) {
+        // Through SQLite's interface, on a statement the store keeps for the connection ...
+        sqlite3_stmt* s = sheet.statement("INSERT INTO giden VALUES (?, ?)");
+        kept.insert(s);
         sqlite3_bind_double(s, 1, static_cast<double>(sira));
         const QByteArray first = texts.value(0).toUtf8();
         sqlite3_bind_text(s, 2, first.constData(), static_cast<int>(first.size()),
                           SQLITE_TRANSIENT);
         const bool inserted = sqlite3_step(s) == SQLITE_DONE;
-        sqlite3_finalize(s);
+        sqlite3_reset(s);
         // ... and through Qt SQL on the same connection.
         QSqlQuery q(db.database());
         return inserted &&
@@ -133,6 +135,9 @@ TEST_F(ResultsDbTest, TheSheetHookWritesInTheSheetsOwnTransaction) {
     EXPECT_EQ(db.lastError(), QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"));
     EXPECT_EQ(rowsIn(sql, QStringLiteral("okuma")), 1);
     EXPECT_EQ(rowsIn(sql, QStringLiteral("giden")), 2);
+
+    // Prepared once for both sheets.
+    EXPECT_EQ(kept.size(), 1U);
 
     db.setSheetHook({});
     EXPECT_TRUE(db.addRecord(sheetTexts(3, 3), 3));

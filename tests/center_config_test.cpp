@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -120,6 +121,13 @@ TEST(CenterTexts, WidthsTimesAndBatchIds) {
                     .match(time)
                     .hasMatch())
         << time.toStdString();
+    // The same second's texts are reused: a later second must not get an earlier one's.
+    for (int k = 0; k < 2; ++k) {
+        if (k) QThread::msleep(1000);
+        const QString t = sheetTime();
+        const QDateTime parsed = QDateTime::fromString(t.left(23) + t.right(6), Qt::ISODateWithMs);
+        EXPECT_LT(std::abs(parsed.msecsTo(QDateTime::currentDateTime())), 100) << t.toStdString();
+    }
 
     const QString first = newBatchId();
     QThread::msleep(2);
@@ -137,19 +145,26 @@ TEST(CenterStation, SheetsMakeTheOutboxWhenTheSenderHasNotYet) {
     SenderOptions options;
     options.conninfo = QStringLiteral("host=/nonexistent dbname=x");
     options.databasePath = QStringLiteral("/nonexistent/okuma.mdb");
+    // The insert is kept across the sheets, as the results database keeps it.
+    sqlite3_stmt* insert = nullptr;
+    const auto prepared = [&](const char* sql) {
+        if (!insert) sqlite3_prepare_v2(db, sql, -1, &insert, nullptr);
+        return insert;
+    };
     {
         Station station({options.conninfo, QStringLiteral("a"), QString()}, options);
         for (const bool commit : {false, true, true}) {
             ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
             QString error;
             EXPECT_TRUE(station.addToOutbox(
-                db, {QStringLiteral("sinav"), 1, QStringLiteral("K"), "ABC", {3}}, error))
+                db, prepared, {QStringLiteral("sinav"), 1, QStringLiteral("K"), "ABC", {3}}, error))
                 << error.toStdString();
             ASSERT_EQ(sqlite3_exec(db, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr),
                       SQLITE_OK);
             if (commit) station.sheetCommitted();
         }
     }
+    sqlite3_finalize(insert);
     sqlite3_stmt* s = nullptr;
     ASSERT_EQ(
         sqlite3_prepare_v2(db, "SELECT count(*), min(\"Sinav\") FROM \"Giden\"", -1, &s, nullptr),

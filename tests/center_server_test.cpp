@@ -9,6 +9,7 @@
 
 #include "center/center_export.h"
 #include "center/key_lookup.h"
+#include "center/key_watch.h"
 #include "center/sender.h"
 #include "tests/support/center_fixture.h"
 
@@ -240,6 +241,65 @@ TEST_F(CenterServer, KeyLookUpAnswersTheStationOrUnreachableAtOnce) {
               KeyAnswer::Kind::Unreachable);
     EXPECT_LT(Clock::now() - before, 100ms);
     ASSERT_TRUE(server.start());
+}
+
+// The watch spares the cycle its question only for keys the center certainly lacks: what
+// another station sends after the marks were loaded is heard, a fresh load holds it too, the
+// station's marks are the server's also for Turkish letters, and a stopped server is not
+// vouched for.
+TEST_F(CenterServer, KeyWatchHearsEveryNewKeyAndVouchesOnlyWhileTheServerAnswers) {
+    const QString a = role("a"), b = role("b");
+    addStation(a);
+    addStation(b);
+    const QString exam = QStringLiteral("sınav"), turkish = QStringLiteral("ÇĞİÖŞÜ 12");
+    for (const QString& key : {turkish, QStringLiteral("12345"), QString()}) {
+        const auto r = sql(admin(), "SELECT public.varnel_key_mark($1, $2)",
+                           {PgParam::text(exam), PgParam::text(key)});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(parseMark(r->text(0, 0).toLatin1()), keyMark(exam, key)) << key.toStdString();
+    }
+
+    KeyWatch watch(as(a));
+    watch.start();
+    ASSERT_TRUE(watch.want(exam, 10s));
+    EXPECT_TRUE(watch.certainlyUnread(exam, turkish));
+    OutboxFile outbox;
+    outbox.add({OutboxFile::row(b, QStringLiteral("p1"), 1, turkish, exam),
+                OutboxFile::row(b, QStringLiteral("p1"), 2, QStringLiteral("12345"), exam)});
+    {
+        Sender sender(senderFor(as(b), outbox.path()));
+        sender.start();
+        ASSERT_TRUE(sender.drain(20s));
+    }
+    const auto heard = [&](KeyWatch& w) {
+        for (int i = 0; i < 500; ++i) {
+            if (!w.certainlyUnread(exam, turkish) &&
+                !w.certainlyUnread(exam, QStringLiteral("12345")) && w.vouchesFor(exam))
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    };
+    EXPECT_TRUE(heard(watch));
+    KeyWatch fresh(as(a));
+    fresh.start();
+    ASSERT_TRUE(fresh.want(exam, 10s));
+    EXPECT_TRUE(heard(fresh));
+    EXPECT_TRUE(fresh.certainlyUnread(exam, QStringLiteral("54321")));
+    EXPECT_FALSE(fresh.certainlyUnread(QStringLiteral("fizik"), QStringLiteral("54321")))
+        << "another exam's marks are not loaded yet";
+
+    ASSERT_TRUE(server.stop(true));
+    QThread::msleep(600);
+    EXPECT_FALSE(watch.vouchesFor(exam));
+    EXPECT_FALSE(watch.certainlyUnread(exam, QStringLiteral("54321")));
+    ASSERT_TRUE(server.start());
+    bool again = false;
+    for (int i = 0; i < 1000 && !again; ++i) {
+        again = watch.certainlyUnread(exam, QStringLiteral("54321"));
+        if (!again) QThread::msleep(10);
+    }
+    EXPECT_TRUE(again) << "the watch connects again and reloads the marks";
 }
 
 TEST_F(CenterServer, ExportWritesEveryStationsLinesInOrderAndStatusCountsThem) {

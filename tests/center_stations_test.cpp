@@ -227,8 +227,9 @@ TEST_F(Stations, ThreeReadAtOnceAndTheSecondReaderOfAKeyIsAskedWhoReadIt) {
 TEST_F(Stations, AStoppedServerAndAKilledStationOnlyDelaySheets) {
     StationFolder& a = add("a");
     StationFolder& b = add("b");
-    a.deck(keys(100001, 1500));
-    b.deck(keys(200001, 1500));
+    // Long enough that both still read while the server is down and after it is back.
+    a.deck(keys(100001, 8000));
+    b.deck(keys(200001, 8000));
     a.start();
     b.start();
     // The server goes down once the first sheets have arrived, and comes back.
@@ -249,7 +250,7 @@ TEST_F(Stations, AStoppedServerAndAKilledStationOnlyDelaySheets) {
     EXPECT_TRUE(a.transcript().contains(u"merkezsiz denetlenen: "));
 
     // Started again, b writes what it left to its data file and sends what still waits.
-    b.deck(keys(201501, 5));
+    b.deck(keys(208001, 5));
     b.start({QStringLiteral("Yes")});
     EXPECT_EQ(b.finish(), 0) << b.transcript().toStdString();
     // A run that found the center down at its exit would send at its next start.
@@ -257,9 +258,9 @@ TEST_F(Stations, AStoppedServerAndAKilledStationOnlyDelaySheets) {
     a.start({QStringLiteral("Yes")});
     EXPECT_EQ(a.finish(), 0);
     EXPECT_TRUE(a.transcript().contains(u"center Bütün kağıtlar merkeze gönderildi."));
-    EXPECT_EQ(a.accepted(), 1501);
+    EXPECT_EQ(a.accepted(), 8001);
     EXPECT_GE(b.accepted(), 705);
-    EXPECT_LT(b.accepted(), 1505);  // the kill came before the end of the first batch
+    EXPECT_LT(b.accepted(), 8005);  // the kill came before the end of the first batch
     expectCenterMatchesStations();
 }
 

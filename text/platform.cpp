@@ -58,6 +58,8 @@ WakePipe openWakePipe() {
 
 void signalWakePipe(const WakePipe&) {}
 
+void clearWakePipe(const WakePipe&) {}
+
 void closeWakePipe(WakePipe&) {}
 
 SocketWait waitForSocket(qintptr socket, bool forWrite, qintptr, int milliseconds) {
@@ -152,7 +154,11 @@ void closeLockedFile(qintptr handle) {
 WakePipe openWakePipe() {
     int fds[2];
     if (::pipe(fds) != 0) return {};
-    for (int fd : fds) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    for (int fd : fds) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        // A full pipe is signalled already, and clearing stops when it is empty.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
     return {fds[0], fds[1]};
 }
 
@@ -160,6 +166,13 @@ void signalWakePipe(const WakePipe& pipe) {
     if (pipe.write < 0) return;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(static_cast<int>(pipe.write), &byte, 1);
+}
+
+void clearWakePipe(const WakePipe& pipe) {
+    if (pipe.read < 0) return;
+    char bytes[64];
+    while (::read(static_cast<int>(pipe.read), bytes, sizeof bytes) > 0) {
+    }
 }
 
 void closeWakePipe(WakePipe& pipe) {

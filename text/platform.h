@@ -57,6 +57,8 @@ struct WakePipe {
 };
 WakePipe openWakePipe();
 void signalWakePipe(const WakePipe& pipe);
+// Takes back every signal given so far, so that the next wait waits again.
+void clearWakePipe(const WakePipe& pipe);
 void closeWakePipe(WakePipe& pipe);
 
 // Waits at most `milliseconds` for the socket to be readable (writable with `forWrite`) or
