@@ -1,9 +1,13 @@
 // What the results center costs a station: the same USB batch over the simulated OMRAPI
 // library (a 100-window form with a key window, every sheet on disk before its eject), run
 // without "merkez.ini" and with a center on a local PostgreSQL server, one after the other in
-// each iteration. Reported: the per-sheet time with the center divided by the time without it
-// ("ratio"), and the time from a sheet's local commit until the center committed it (median
-// and 95th percentile, in milliseconds).
+// each round. Reported: the per-sheet time with the center divided by the time without it
+// ("ratio", the median of the rounds; a sheet's time is the batch's from its first sheet to
+// the end of its last, over the sheets), the same for the whole run from the program's start
+// to its exit ("ratio_whole_run"), what the center adds once a run ("ms_once_a_run": its
+// connections, the key marks at the batch's start, the wait for the outbox at the exit), and
+// the time from a sheet's local commit until the center committed it (median and 95th
+// percentile, in milliseconds).
 
 #include <benchmark/benchmark.h>
 
@@ -33,8 +37,13 @@ namespace {
 
 constexpr int kSheets = 500;
 
-// One batch in a fresh folder, as varnel-batch runs it; its seconds from start to exit.
-double runOnce(const QStringList& form, const QString& deck, const QString& merkez,
+struct Timing {
+    double sheets = 0;  // seconds from the first sheet's turn to the end of the last one
+    double whole = 0;   // seconds from the program's start to its exit, the center's waits in
+};
+
+// One batch in a fresh folder, as varnel-batch runs it.
+Timing runOnce(const QStringList& form, const QString& deck, const QString& merkez,
                std::vector<double>* latenciesMs, std::mutex* latencyMutex) {
     QTemporaryDir dir;
     QFile::copy(QStringLiteral(VARNEL_SIM_OMRAPI), dir.filePath(omrApiFileName()));
@@ -54,11 +63,19 @@ double runOnce(const QStringList& form, const QString& deck, const QString& merk
     const QString previous = QDir::currentPath();
     ScriptedOperator op;
     op.setOpenFileAnswer(dir.filePath(QStringLiteral("cevap.dat")));
-    const auto began = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto began = Clock::now();
+    // The turn after the last sheet finds the tray empty: from the first turn to that one
+    // are the batch's sheets.
+    Clock::time_point firstTurn{}, lastTurn{};
     {
         ProgramState state(op);
         op.setTicks(&state.ticks);
-        state.events.turnStarted = [&op] { op.turnStarted(); };
+        state.events.turnStarted = [&] {
+            op.turnStarted();
+            lastTurn = Clock::now();
+            if (firstTurn == Clock::time_point{}) firstTurn = lastTurn;
+        };
         programStart(state, dir.path());
         if (state.center && latenciesMs)
             state.center->setLatencySink([=](std::chrono::microseconds d) {
@@ -68,9 +85,10 @@ double runOnce(const QStringList& form, const QString& deck, const QString& merk
         Command1_Click(state, QStringLiteral("sinav"));
         programExit(state, QStringLiteral("sinav"));
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+    const std::chrono::duration<double> whole = Clock::now() - began;
+    const std::chrono::duration<double> sheets = lastTurn - firstTurn;
     QDir::setCurrent(previous);
-    return took.count();
+    return {sheets.count(), whole.count()};
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -103,26 +121,50 @@ void CenterStationBatch(benchmark::State& state) {
                            QStringLiteral("\nstation=") + role + u'\n';
     const QStringList form = bench::pipelineFormLines();
 
-    double without = 0, with = 0;
-    std::vector<double> latencies;
+    // Each round runs both batches, the one without the center first in every other round,
+    // and gives one ratio; the figure is their median, which a moment's load on a shared
+    // machine does not move.
+    Timing without, with;
+    std::vector<double> ratios, wholeRatios, latencies;
     std::mutex latencyMutex;
     qint64 round = 0;
     for (auto _ : state) {
         const QString deck = bench::pipelineDeck(form, kSheets, ++round * kSheets);
-        without += runOnce(form, deck, QString(), nullptr, nullptr);
-        with += runOnce(form, deck, merkez, &latencies, &latencyMutex);
+        Timing plain, centered;
+        const auto runPlain = [&] { plain = runOnce(form, deck, QString(), nullptr, nullptr); };
+        const auto runCentered = [&] {
+            centered = runOnce(form, deck, merkez, &latencies, &latencyMutex);
+        };
+        if (round % 2) {
+            runPlain();
+            runCentered();
+        } else {
+            runCentered();
+            runPlain();
+        }
+        without.sheets += plain.sheets;
+        without.whole += plain.whole;
+        with.sheets += centered.sheets;
+        with.whole += centered.whole;
+        if (plain.sheets > 0) ratios.push_back(centered.sheets / plain.sheets);
+        if (plain.whole > 0) wholeRatios.push_back(centered.whole / plain.whole);
     }
+    const double sheets = static_cast<double>(state.iterations() * kSheets);
     std::lock_guard lock(latencyMutex);
-    state.counters["ratio"] = without > 0 ? with / without : 0;
-    state.counters["ms_per_sheet_without"] =
-        without * 1000.0 / static_cast<double>(state.iterations() * kSheets);
-    state.counters["ms_per_sheet_with"] =
-        with * 1000.0 / static_cast<double>(state.iterations() * kSheets);
+    state.counters["ratio"] = percentile(ratios, 0.5);
+    state.counters["ratio_whole_run"] = percentile(wholeRatios, 0.5);
+    state.counters["ms_per_sheet_without"] = without.sheets * 1000.0 / sheets;
+    state.counters["ms_per_sheet_with"] = with.sheets * 1000.0 / sheets;
+    // What the center adds once a run: its connections, the key marks at the batch's start
+    // and the wait for the outbox at the exit.
+    state.counters["ms_once_a_run"] =
+        ((with.whole - with.sheets) - (without.whole - without.sheets)) * 1000.0 /
+        static_cast<double>(state.iterations());
     state.counters["latency_median_ms"] = percentile(latencies, 0.5);
     state.counters["latency_p95_ms"] = percentile(latencies, 0.95);
     state.counters["latencies"] = static_cast<double>(latencies.size());
 }
-BENCHMARK(CenterStationBatch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(CenterStationBatch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 }  // namespace
 
