@@ -34,7 +34,9 @@ KeyMarks::KeyMarks() : words_(new std::atomic<quint64>[kWords]) {
 }
 
 void KeyMarks::clear() {
-    for (std::size_t i = 0; i < kWords; ++i) words_[i].store(0, std::memory_order_relaxed);
+    // Released: a reader that sees a cleared word also sees what was done before the clear
+    // (the watch counts a new generation first).
+    for (std::size_t i = 0; i < kWords; ++i) words_[i].store(0, std::memory_order_release);
 }
 
 void KeyMarks::add(quint32 mark) {
@@ -42,7 +44,7 @@ void KeyMarks::add(quint32 mark) {
 }
 
 bool KeyMarks::mayHold(quint32 mark) const {
-    return (words_[mark / 64 % kWords].load(std::memory_order_relaxed) >> (mark % 64) & 1) != 0;
+    return (words_[mark / 64 % kWords].load(std::memory_order_acquire) >> (mark % 64) & 1) != 0;
 }
 
 }  // namespace varnel::center

@@ -64,6 +64,9 @@ bool KeyWatch::want(const QString& exam, std::chrono::milliseconds limit) {
 bool KeyWatch::certainlyUnread(const QString& exam, const QString& key) {
     const Clock::rep now = ticksNow();
     askedAt_.store(now);
+    // A reload clears the marks after it has counted a new generation: a mark read while the
+    // generation stayed the same belongs to marks that were whole.
+    const quint64 generation = generation_.load();
     {
         std::lock_guard lock(mutex_);
         if (wanted_ != exam) {
@@ -75,7 +78,8 @@ bool KeyWatch::certainlyUnread(const QString& exam, const QString& key) {
         if (loaded_ != exam) return false;
     }
     if (now >= trustedUntil_.load()) return false;
-    return !marks_.mayHold(keyMark(exam, key));
+    const bool marked = marks_.mayHold(keyMark(exam, key));
+    return !marked && generation_.load() == generation;
 }
 
 bool KeyWatch::vouchesFor(const QString& exam) const {
@@ -115,6 +119,7 @@ void KeyWatch::run() {
                std::chrono::duration_cast<Clock::duration>(kAskedLately).count();
     };
     const auto distrust = [&] {
+        ++generation_;
         trustedUntil_.store(0);
         setLoaded({});
         loaded.clear();

@@ -49,6 +49,7 @@ class KeyWatch {
     WakePipe nudge_;   // ends the wait for notifications: another exam is wanted
     KeyMarks marks_;
     std::atomic<Clock::rep> trustedUntil_{0};
+    std::atomic<quint64> generation_{0};  // counts the times the marks stopped being whole
     std::atomic<Clock::rep> askedAt_{0};  // the cycle's last question: the center is pinged
                                           // only while it asks
 
