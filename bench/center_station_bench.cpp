@@ -164,7 +164,7 @@ void CenterStationBatch(benchmark::State& state) {
     state.counters["latency_p95_ms"] = percentile(latencies, 0.95);
     state.counters["latencies"] = static_cast<double>(latencies.size());
 }
-BENCHMARK(CenterStationBatch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK(CenterStationBatch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 }  // namespace
 
