@@ -6,8 +6,8 @@ namespace varnel::center {
 
 namespace {
 
-// A notification sent before the center's last answer has been heard; one sent later may not
-// have been, so the marks vouch for a short while after each answer only.
+// The marks vouch for a key only a short while after the center's last answer: a link that
+// went silent may have lost notifications since.
 constexpr auto kPing = std::chrono::milliseconds(100);
 constexpr auto kTrust = std::chrono::milliseconds(300);
 constexpr auto kTimeout = std::chrono::seconds(2);
@@ -173,7 +173,8 @@ void KeyWatch::run() {
                 answered();
                 break;
             case PgConnection::Wait::Timeout:
-                // Quiet: an answer proves that nothing sent before it is still on its way.
+                // Quiet: an answer shows the link alive, and notifications come in order with
+                // the answers.
                 if (!loaded.isEmpty() && askedLately() &&
                     pg.exec("SELECT 1", {}, Clock::now() + kTimeout, cancel)) {
                     hear();
