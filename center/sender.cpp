@@ -346,6 +346,10 @@ void Sender::run() {
             s.sent += static_cast<qint64>(ids.size());
             if (left) s.waiting = waitingNow(*left);
         });
+        // A statement that was not full took what there was: the next one waits a moment for
+        // the sheets to come, rather than sending each few on their own (a drain goes at once).
+        if (rows.size() < static_cast<std::size_t>(options_.rowsPerInsert))
+            wait(options_.linger, false);
     }
     w.deleteDelivered(true);
 }

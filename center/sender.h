@@ -27,7 +27,9 @@ struct SenderOptions {
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds statementTimeout{15000};
     int rowsPerInsert = 256;
-    std::chrono::milliseconds linger{5};  // after a wake, before the rows are read
+    // After a wake, and after a statement that was not full, before the rows are read: a
+    // statement then carries the sheets of that while, not each few of them.
+    std::chrono::milliseconds linger{20};
 };
 
 struct SenderStatus {
