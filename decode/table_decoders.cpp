@@ -179,6 +179,24 @@ long long outsideStretchEnd(long long row, long long last) {
     return row < 1 ? std::min(last, 0LL) : last;
 }
 
+// Rows `first` to `last` through `readRow(out, row)`, a stretch outside the table read once
+// where `alike(row)` says its rows all give the text of its first.
+template <typename ReadRow, typename Alike>
+void readRows(TextBuffer& text, long long first, long long last, long long tableRows,
+              const ReadRow& readRow, const Alike& alike) {
+    for (long long row = first; row <= last && text.size() < kMaxWindowText;) {
+        if (outsideTable(row, tableRows) && alike(row)) {
+            const long long end = outsideStretchEnd(row, last);
+            TextBuffer one;
+            readRow(one, row);
+            text.appendRows(one.view(), end - row + 1);
+            row = end + 1;
+            continue;
+        }
+        readRow(text, row++);
+    }
+}
+
 template <typename Matrix>
 void singleMarkRows(TextBuffer& text, const Matrix& m, const TableDecoder& d, const Window& w,
                     const Levels& levels, const QString& set, const DecodeOptions& o) {
@@ -196,17 +214,7 @@ void singleMarkRows(TextBuffer& text, const Matrix& m, const TableDecoder& d, co
             [&](long long k, long long n) { rule.takeRun(k, n, 0, index); });
         rule.appendTo(out, o, set);
     };
-    for (long long row = first; row <= last && text.size() < kMaxWindowText;) {
-        if (outsideTable(row, tableRows)) {
-            const long long end = outsideStretchEnd(row, last);
-            TextBuffer one;
-            readRow(one, row);
-            text.appendRows(one.view(), end - row + 1);
-            row = end + 1;
-            continue;
-        }
-        readRow(text, row++);
-    }
+    readRows(text, first, last, tableRows, readRow, [](long long) { return true; });
 }
 
 template <typename Matrix>
@@ -235,17 +243,8 @@ void multiMarkRows(TextBuffer& text, const Matrix& m, const TableDecoder& d, con
     // marked and the bubbles are numbered by line; it gives nothing more than its blank
     // once the number passes the set.
     const bool rowsDiffer = byLine && MultiMark{levels, d.limit, set, text}.marked(0);
-    for (long long row = first; row <= last && text.size() < kMaxWindowText;) {
-        if (outsideTable(row, tableRows) && (!rowsDiffer || lineIndex(row) > set.size())) {
-            const long long end = outsideStretchEnd(row, last);
-            TextBuffer one;
-            readRow(one, row);
-            text.appendRows(one.view(), end - row + 1);
-            row = end + 1;
-            continue;
-        }
-        readRow(text, row++);
-    }
+    readRows(text, first, last, tableRows, readRow,
+             [&](long long row) { return !rowsDiffer || lineIndex(row) > set.size(); });
 }
 
 template <typename Matrix>
