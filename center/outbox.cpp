@@ -76,12 +76,6 @@ std::vector<int> widthsFromText(const QString& text) {
     return widths;
 }
 
-OutboxWriter::OutboxWriter(sqlite3* db) : db_(db) {}
-
-OutboxWriter::~OutboxWriter() {
-    sqlite3_finalize(insert_);
-}
-
 bool insertOutboxRow(sqlite3_stmt* insert, const OutboxRow& row, QString& error) {
     bindText(insert, 1, row.exam);
     bindText(insert, 2, row.station);
@@ -106,16 +100,6 @@ bool insertOutboxRow(sqlite3_stmt* insert, const OutboxRow& row, QString& error)
     if (rc == SQLITE_DONE) return true;
     error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(insert)));
     return false;
-}
-
-bool OutboxWriter::add(const OutboxRow& row) {
-    if (!insert_ && sqlite3_prepare_v3(db_, kOutboxInsert, -1, SQLITE_PREPARE_PERSISTENT, &insert_,
-                                       nullptr) != SQLITE_OK) {
-        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
-        insert_ = nullptr;
-        return false;
-    }
-    return insertOutboxRow(insert_, row, error_);
 }
 
 }  // namespace varnel::center

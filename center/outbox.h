@@ -42,21 +42,4 @@ QString newBatchId();
 QString widthsText(const std::vector<int>& widths);
 std::vector<int> widthsFromText(const QString& text);
 
-// Adds rows on an open connection, inside the caller's transaction.
-class OutboxWriter {
-  public:
-    explicit OutboxWriter(sqlite3* db);
-    ~OutboxWriter();
-    OutboxWriter(const OutboxWriter&) = delete;
-    OutboxWriter& operator=(const OutboxWriter&) = delete;
-
-    bool add(const OutboxRow& row);
-    QString error() const { return error_; }
-
-  private:
-    sqlite3* db_;
-    sqlite3_stmt* insert_ = nullptr;
-    QString error_;
-};
-
 }  // namespace varnel::center

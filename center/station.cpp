@@ -119,10 +119,6 @@ KeyAnswer Station::stationOf(const QString& formName, const QString& key) {
     return answer;
 }
 
-bool Station::keysWatched(const QString& formName) const {
-    return watch_.vouchesFor(examName(config_, formName));
-}
-
 bool Station::drain(std::chrono::milliseconds limit, const std::function<void()>& tick) {
     return sender_.drain(limit, tick);
 }

@@ -66,8 +66,6 @@ class Station {
     bool drain(std::chrono::milliseconds limit, const std::function<void()>& tick = {});
 
     SenderStatus status() const { return sender_.status(); }
-    // The marks of `formName`'s exam are in, and the center answered a moment ago (tests).
-    bool keysWatched(const QString& formName) const;
     qint64 checkedWithoutCenter() const { return unchecked_; }
     // The window's label: how many sheets wait, and what went without the center.
     QString statusText() const;

@@ -93,9 +93,10 @@ class OutboxFile {
         sqlite3_busy_timeout(db_, 5000);
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         EXPECT_EQ(sqlite3_exec(db_, center::kOutboxCreate, nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_prepare_v2(db_, center::kOutboxInsert, -1, &insert_, nullptr), SQLITE_OK);
     }
     ~OutboxFile() {
-        writer_.reset();
+        sqlite3_finalize(insert_);
         sqlite3_close(db_);
     }
     QString path() const { return path_; }
@@ -118,9 +119,10 @@ class OutboxFile {
 
     // Adds rows in one transaction, as the results database adds a sheet.
     void add(const std::vector<center::OutboxRow>& rows) {
-        if (!writer_) writer_ = std::make_unique<center::OutboxWriter>(db_);
         ASSERT_EQ(sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-        for (const auto& r : rows) ASSERT_TRUE(writer_->add(r)) << writer_->error().toStdString();
+        QString error;
+        for (const auto& r : rows)
+            ASSERT_TRUE(center::insertOutboxRow(insert_, r, error)) << error.toStdString();
         ASSERT_EQ(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     }
 
@@ -142,7 +144,7 @@ class OutboxFile {
     QTemporaryDir dir_;
     QString path_;
     sqlite3* db_ = nullptr;
-    std::unique_ptr<center::OutboxWriter> writer_;
+    sqlite3_stmt* insert_ = nullptr;
 };
 
 }  // namespace varnel::testing
