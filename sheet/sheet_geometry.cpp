@@ -264,6 +264,20 @@ SheetLayout layoutSheet(const FormDefinition& form, const SheetOptions& options)
         }
         if (side.bubbles.size() == first) continue;
         if (tilde) styleLabels(area, side.bubbles, first);
+        if (area.box) {
+            // The frame stands a millimetre clear of the outlines; the area takes it in.
+            BoxMm bounds = g.bubbleBox(side.bubbles[first].centre);
+            for (std::size_t b = first; b < side.bubbles.size(); ++b) {
+                const BoxMm one = g.bubbleBox(side.bubbles[b].centre);
+                const double l = std::min(bounds.left, one.left), t = std::min(bounds.top, one.top);
+                bounds = {l, t, std::max(bounds.right(), one.right()) - l,
+                          std::max(bounds.bottom(), one.bottom()) - t};
+            }
+            area.frame = {bounds.left - 1.0, bounds.top - 0.95, bounds.width + 2.0,
+                          bounds.height + 1.9};
+            extend({area.frame.left - 0.2, area.frame.top - 0.2, area.frame.width + 0.4,
+                    area.frame.height + 0.4});
+        }
         // One character a line: the rows are questions, numbered in the text's order.
         const bool perLine = w.Tip == u"T" || (w.Tip == u"C" && w.x2 > w.x1);
         if (perLine && w.x2 > w.x1) {

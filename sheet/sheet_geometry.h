@@ -79,6 +79,7 @@ struct WindowArea {
     int window = 0;
     AreaKind kind = AreaKind::Bubbles;
     bool box = false;  // a "K" window: its bubbles are framed as one box
+    BoxMm frame;       // the box's frame line, clear of its bubbles
     BoxMm area;        // every cell of the window, bubbles and the space between them
     QString name;      // the field's name, trimmed
     LabelStyle labels = LabelStyle::Inside;

@@ -214,7 +214,7 @@ void paintSheetSide(QPainter& p, const SheetGeometry& g, std::size_t sideIndex,
         } else if (area.box) {
             p.setPen(inkPen(0.3));
             p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(rect(area.area).adjusted(0.35, 0.35, -0.35, -0.35), 1.2, 1.2);
+            p.drawRoundedRect(rect(area.frame), 1.2, 1.2);
         }
     }
     p.setPen(inkPen(kOutline));

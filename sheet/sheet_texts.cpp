@@ -26,14 +26,17 @@ class Placer {
         }
     }
 
-    // Places a text at the first candidate box that is free, largest size first.
-    bool place(const QString& text, double size, bool bold, const std::vector<BoxMm>& anchors,
-               int window, std::vector<PlacedText>& out) {
-        for (double s = size; s >= kSmallestSize - 1e-9; s -= 0.2) {
-            const double w = textWidth(text, s, bold), h = s * 1.25;
-            for (const BoxMm& a : anchors) {
-                // Each anchor names a side of the window: above, below, left or right.
-                for (const auto& [box, right] : candidates(a, w, h)) {
+    // Places a text at the first candidate box that is free: above or below its window at a
+    // slightly smaller size before beside it, largest size first.
+    bool place(const QString& text, double size, bool bold, const BoxMm& anchor, int window,
+               std::vector<PlacedText>& out) {
+        for (const bool besideToo : {false, true}) {
+            const double smallest = besideToo ? kSmallestSize : 0.8 * size;
+            for (double s = size; s >= smallest - 1e-9; s -= 0.1) {
+                const double w = textWidth(text, s, bold), h = s * 1.25;
+                const auto boxes = candidates(anchor, w, h);
+                for (std::size_t k = 0; k < (besideToo ? boxes.size() : 4); ++k) {
+                    const auto& [box, right] = boxes[k];
                     if (!free(box, window)) continue;
                     out.push_back({text, box, s, bold, right});
                     placed_.push_back(box);
@@ -101,10 +104,10 @@ std::vector<PlacedText> windowTexts(const SheetGeometry& g, const SheetSide& sid
                               : name.isEmpty() ? legend
                                                : name + QStringLiteral(" (") + legend + u')';
         if (whole.isEmpty()) continue;
-        if (placer.place(whole, kNameSize, true, {area.area}, area.window, out)) continue;
+        if (placer.place(whole, kNameSize, true, area.area, area.window, out)) continue;
         if (!legend.isEmpty() && !name.isEmpty() &&
-            placer.place(name, kNameSize, true, {area.area}, area.window, out) &&
-            placer.place(legend, kNameSize, false, {area.area}, area.window, out))
+            placer.place(name, kNameSize, true, area.area, area.window, out) &&
+            placer.place(legend, kNameSize, false, area.area, area.window, out))
             continue;
         placer.squeeze(whole, area, out);
     }

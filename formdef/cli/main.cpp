@@ -2,6 +2,7 @@
 // varnel-form --sheet FILE.fmt OUT.pdf [...]: writes the form's printable answer sheet.
 
 #include <QFileInfo>
+#include <QHashSeed>
 #include <QString>
 #include <cstdio>
 
@@ -14,6 +15,9 @@
 using namespace varnel;
 
 int main(int argc, char** argv) {
+    // Qt's PDF writer lays out its font subsets through hashes: a fixed seed makes the same
+    // sheet the same bytes.
+    QHashSeed::setDeterministicGlobalSeed();
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]) == "--sheet") return sheetCommand(argc, argv);
     if (argc != 2) {

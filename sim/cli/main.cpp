@@ -4,6 +4,7 @@
 // varnel-deck --pages DIR --form FORM.fmt [...] DESTE.txt: the deck's sheets as scanned pages.
 
 #include <QFileInfo>
+#include <QHashSeed>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -26,6 +27,8 @@ int fail(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The same deck gives the same page files: nothing may hang on a hash's random seed.
+    QHashSeed::setDeterministicGlobalSeed();
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]) == "--pages") return pageCommand(argc, argv);
     QStringList args;
