@@ -16,7 +16,9 @@ std::optional<QString> applyDeckWord(AnswerSheet& sheet, const QString& words) {
     const DeckSheet& s = parsed.deck->sheets.front();
     if (s.linesRead) sheet.linesRead = s.linesRead;
     if (!s.barcode.isEmpty()) sheet.answers.barcode = s.barcode;
-    if (s.page.any()) sheet.page = s.page;
+    for (auto flag : {&PageFaults::blank, &PageFaults::otherForm, &PageFaults::upsideDown,
+                      &PageFaults::cut, &PageFaults::twice})
+        sheet.page.*flag = sheet.page.*flag || s.page.*flag;
     sheet.marks.insert(sheet.marks.end(), s.front.marks.begin(), s.front.marks.end());
     sheet.strays.insert(sheet.strays.end(), s.front.strays.begin(), s.front.strays.end());
     if (s.fault.kind != FaultKind::None) {
