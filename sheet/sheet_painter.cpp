@@ -146,13 +146,14 @@ void paintHeader(QPainter& p, const SheetGeometry& g, const SheetTexts& texts, b
     const BoxMm& h = g.header;
     const QString title =
         texts.title.trimmed().isEmpty() ? QStringLiteral("Cevap Kağıdı") : texts.title.trimmed();
-    drawText(p, {h.left, h.top - 0.6, h.width, 6.4}, 5.0, title, Qt::AlignLeft | Qt::AlignVCenter,
-             true, kMarkBlack);
+    drawText(p, {h.left, h.top - 0.6, h.width, 6.4}, 5.0, elidedText(title, 5.0, h.width, true),
+             Qt::AlignLeft | Qt::AlignVCenter, true, kMarkBlack);
     QStringList about;
     if (!texts.exam.trimmed().isEmpty()) about << QStringLiteral("Sınav: ") + texts.exam.trimmed();
     about << QStringLiteral("Form: ") + texts.formName;
     about << (back ? QStringLiteral("Arka yüz") : QStringLiteral("Ön yüz"));
-    drawText(p, {h.left, h.top + 6.0, h.width, 3.6}, 2.8, about.join(QStringLiteral("   ·   ")),
+    drawText(p, {h.left, h.top + 6.0, h.width, 3.6}, 2.8,
+             elidedText(about.join(QStringLiteral("   ·   ")), 2.8, h.width),
              Qt::AlignLeft | Qt::AlignVCenter);
     drawText(p, {h.left, h.top + 10.0, h.width, 3.2}, 2.4,
              QStringLiteral("Yumuşak siyah kurşun kalem (2B) kullanınız; yuvarlağı taşırmadan, "
@@ -170,7 +171,7 @@ void paintHeader(QPainter& p, const SheetGeometry& g, const SheetTexts& texts, b
     if (const std::optional<ModuleMatrix> qr = qrModules(sideCode(texts, back)))
         paintModules(p, *qr, g.qr);
     const QString caption = texts.formName + QStringLiteral(" · ") + texts.checksum.left(8);
-    drawText(p, {g.qr.left - 3, g.qr.bottom() + 0.4, g.qr.width + 6, 2.4}, 1.7, caption,
+    drawText(p, {g.qr.left - 3, g.qr.bottom() + 3.0, g.qr.width + 6, 2.4}, 1.7, caption,
              Qt::AlignHCenter | Qt::AlignVCenter);
 }
 

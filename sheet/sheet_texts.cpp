@@ -1,6 +1,5 @@
 #include "sheet/sheet_texts.h"
 
-#include <QFontMetricsF>
 #include <algorithm>
 #include <map>
 
@@ -50,9 +49,7 @@ class Placer {
     // A text that fits nowhere: above its window, cut to the window's width at the smallest
     // size, so that it never covers a bubble.
     void squeeze(const QString& text, const WindowArea& area, std::vector<PlacedText>& out) {
-        const QFontMetricsF metrics(sheetFont(true));
-        const double k = kSmallestSize / 100;
-        const QString cut = metrics.elidedText(text, Qt::ElideRight, area.area.width / k);
+        const QString cut = elidedText(text, kSmallestSize, area.area.width, true);
         const BoxMm box{area.area.left, area.area.top - kSmallestSize * 1.25, area.area.width,
                         kSmallestSize * 1.25};
         out.push_back({cut, box, kSmallestSize, true, false});

@@ -29,6 +29,11 @@ double textWidth(const QString& text, double size, bool bold) {
     return metrics.horizontalAdvance(text) * size / kDrawSize;
 }
 
+QString elidedText(const QString& text, double size, double width, bool bold) {
+    const QFontMetricsF metrics(sheetFont(bold));
+    return metrics.elidedText(text, Qt::ElideRight, width * kDrawSize / size);
+}
+
 void drawText(QPainter& painter, const BoxMm& box, double size, const QString& text,
               Qt::Alignment align, bool bold, const QColor& colour) {
     if (text.isEmpty() || size <= 0) return;

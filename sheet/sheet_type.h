@@ -22,6 +22,9 @@ QFont sheetFont(bool bold = false);
 // Width in millimetres of a text set `size` mm high (the font's pixel size).
 double textWidth(const QString& text, double size, bool bold = false);
 
+// The text cut with "…" to at most `width` millimetres.
+QString elidedText(const QString& text, double size, double width, bool bold = false);
+
 // Draws a text set `size` mm high into a box of the page, in a painter whose units are
 // millimetres.
 void drawText(QPainter& painter, const BoxMm& box, double size, const QString& text,
