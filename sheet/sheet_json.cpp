@@ -32,6 +32,16 @@ QString shapeName(CornerShape s) {
     return {};
 }
 
+// An object on one line.
+template <typename Fill>
+void object(QByteArray& out, ObjectWriter& o, const char* name, Fill fill) {
+    o.key(name);
+    out.append('{');
+    ObjectWriter inner(out, ", ");
+    fill(inner);
+    out.append('}');
+}
+
 // An array of objects, one a line.
 template <typename Each>
 void array(QByteArray& out, ObjectWriter& o, const char* name, std::size_t n, const char* indent,
@@ -65,22 +75,12 @@ QByteArray sheetLayoutJson(const SheetGeometry& g, const SheetTexts& texts) {
     o.boolean("turned", g.turned);
     o.decimal("linePitch", g.linePitch);
     o.decimal("positionPitch", g.positionPitch);
-    o.key("bubble");
-    out.append('{');
-    {
-        ObjectWriter b(out, ", ");
+    object(out, o, "bubble", [&](ObjectWriter& b) {
         b.text("shape", QStringLiteral("ellipse"));
         b.decimal("width", g.bubbleWidth);
         b.decimal("height", g.bubbleHeight);
-    }
-    out.append('}');
-    o.key("grid");
-    out.append('{');
-    {
-        ObjectWriter b(out, ", ");
-        box(b, g.grid);
-    }
-    out.append('}');
+    });
+    object(out, o, "grid", [&](ObjectWriter& b) { box(b, g.grid); });
     array(out, o, "lines", g.lineY.size(), "    ", [&](ObjectWriter& item, std::size_t i) {
         item.number("line", static_cast<long long>(i + 1));
         item.decimal("y", g.lineY[i]);
@@ -104,13 +104,7 @@ QByteArray sheetLayoutJson(const SheetGeometry& g, const SheetTexts& texts) {
         item.text("shape", shapeName(g.corners[i].shape));
         box(item, g.corners[i].box);
     });
-    o.key("qr");
-    out.append('{');
-    {
-        ObjectWriter b(out, ", ");
-        box(b, g.qr);
-    }
-    out.append('}');
+    object(out, o, "qr", [&](ObjectWriter& b) { box(b, g.qr); });
     array(out, o, "sides", g.sides.size(), "    ", [&](ObjectWriter& item, std::size_t s) {
         const SheetSide& side = g.sides[s];
         item.text("side", side.back ? QStringLiteral("B") : QStringLiteral("A"));

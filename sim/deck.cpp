@@ -59,16 +59,6 @@ void writeSide(QStringList& out, const DeckSide& side) {
         out << QStringLiteral("stray %1:%2").arg(d.line).arg(d.position);
 }
 
-QString pageWords(const PageFaults& p) {
-    QStringList words;
-    if (p.blank) words << QStringLiteral("blank");
-    if (p.otherForm) words << QStringLiteral("other-form");
-    if (p.upsideDown) words << QStringLiteral("upside-down");
-    if (p.cut) words << QStringLiteral("cut");
-    if (p.twice) words << QStringLiteral("twice");
-    return words.join(u' ');
-}
-
 QString hex(std::uint32_t v) {
     return QString::number(v, 16).toUpper();
 }
@@ -93,6 +83,16 @@ DeckParse parseLines(Lines&& nextLine) {
 }
 
 }  // namespace
+
+QString pageWords(const PageFaults& p) {
+    QStringList words;
+    if (p.blank) words << QStringLiteral("blank");
+    if (p.otherForm) words << QStringLiteral("other-form");
+    if (p.upsideDown) words << QStringLiteral("upside-down");
+    if (p.cut) words << QStringLiteral("cut");
+    if (p.twice) words << QStringLiteral("twice");
+    return words.join(u' ');
+}
 
 DeckParse parseDeck(const QString& text) {
     const QStringList lines = splitTextLines(text);

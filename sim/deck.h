@@ -102,6 +102,9 @@ struct PageFaults {
     friend bool operator==(const PageFaults&, const PageFaults&) = default;
 };
 
+// The page faults in the deck's words: "upside-down twice"; empty for none.
+QString pageWords(const PageFaults& page);
+
 struct DeckSheet {
     QString name;  // optional label after "sheet"
     DeckSide front;

@@ -81,7 +81,7 @@ TEST(SheetPdf, PrintsEveryBubbleAndBarWhereTheLayoutSays) {
     QTemporaryDir dir;
     const QDir samples(QStringLiteral(VARNEL_SOURCE_DIR "/samples"));
     for (const QString& name : samples.entryList({QStringLiteral("*.fmt")})) {
-        for (const QString paper : {QStringLiteral("a4"), QStringLiteral("letter")}) {
+        for (const QString& paper : {QStringLiteral("a4"), QStringLiteral("letter")}) {
             const QString base = dir.filePath(name + u'-' + paper);
             const auto run =
                 runTool(kForm, {QStringLiteral("--sheet"), samples.filePath(name),

@@ -7,19 +7,6 @@
 #include "sheet/sheet_code.h"
 
 namespace varnel::scans {
-namespace {
-
-QString pageWords(const sim::PageFaults& p) {
-    QStringList words;
-    if (p.blank) words << QStringLiteral("blank");
-    if (p.otherForm) words << QStringLiteral("other-form");
-    if (p.upsideDown) words << QStringLiteral("upside-down");
-    if (p.cut) words << QStringLiteral("cut");
-    if (p.twice) words << QStringLiteral("twice");
-    return words.join(u' ');
-}
-
-}  // namespace
 
 PageScanner::PageScanner(const FormDefinition& form, const QString& formName,
                          const QByteArray& fmtBytes, const ScanOptions& options)
@@ -71,16 +58,17 @@ std::vector<ScannedPage> PageScanner::scan(const sim::DeckSheet& sheet) {
             std::seed_seq markSeeds{options_.seed, static_cast<std::uint32_t>(sheets_),
                                     static_cast<std::uint32_t>(s)};
             std::mt19937 markEngine(markSeeds);
-            const QImage page = markedPage(sheet, s, markEngine());
+            const QImage page = markedPage(sheet, s, static_cast<std::uint32_t>(markEngine()));
             ScannedPage out;
             out.sheet = sheets_;
             out.back = s == 1;
-            out.what = pageWords(sheet.page);
+            out.what = sim::pageWords(sheet.page);
             out.fileName = QStringLiteral("%1-%2.%3")
                                .arg(scans_, 4, 10, QChar(u'0'))
                                .arg(QChar(s == 1 ? u'b' : u'a'))
                                .arg(options_.distortion.extension());
-            out.bytes = distortPage(page, options_.dpi, options_.distortion, engine());
+            out.bytes = distortPage(page, options_.dpi, options_.distortion,
+                                    static_cast<std::uint32_t>(engine()));
             pages.push_back(std::move(out));
         }
     }
