@@ -279,7 +279,7 @@ SheetLayout layoutSheet(const FormDefinition& form, const SheetOptions& options)
                     area.frame.height + 0.4});
         }
         // One character a line: the rows are questions, numbered in the text's order.
-        const bool perLine = w.Tip == u"T" || (w.Tip == u"C" && w.x2 > w.x1);
+        const bool perLine = w.Tip == u"T";
         if (perLine && w.x2 > w.x1) {
             const int rows = w.x2 - w.x1 + 1;
             const int from = firstQuestion(area.name, rows);
