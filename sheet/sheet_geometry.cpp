@@ -15,7 +15,7 @@ constexpr double kMargin = 7;
 constexpr double kCornerSize = 6;
 constexpr double kTrackLength = 5;  // a timing bar across, a position mark down
 constexpr double kHeaderHeight = 27;
-constexpr double kQrSize = 20;
+constexpr double kQrSize = 22;
 // Room left of the first position for the question numbers of the rows.
 constexpr double kNumberRoom = 7;
 // The grid's pitch: at most that of a dedicated reader's sheet, at least what a pencil can

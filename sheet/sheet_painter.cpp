@@ -12,8 +12,9 @@ namespace varnel::sheet {
 namespace {
 
 constexpr double kOutline = 0.22;
-// A QR code of more modules than this is too fine to read back from a 150 dpi scan.
-constexpr int kMaxQrModules = 37;
+// A QR code of more modules than this (version 7) is too fine to read back from a 150 dpi
+// scan: half a millimetre a module.
+constexpr int kMaxQrModules = 45;
 
 QRectF rect(const BoxMm& b) {
     return {b.left, b.top, b.width, b.height};
@@ -148,13 +149,30 @@ void paintHeader(QPainter& p, const SheetGeometry& g, const SheetTexts& texts, b
         texts.title.trimmed().isEmpty() ? QStringLiteral("Cevap Kağıdı") : texts.title.trimmed();
     drawText(p, {h.left, h.top - 0.6, h.width, 6.4}, 5.0, elidedText(title, 5.0, h.width, true),
              Qt::AlignLeft | Qt::AlignVCenter, true, kMarkBlack);
-    QStringList about;
-    if (!texts.exam.trimmed().isEmpty()) about << QStringLiteral("Sınav: ") + texts.exam.trimmed();
-    about << QStringLiteral("Form: ") + texts.formName;
-    about << (back ? QStringLiteral("Arka yüz") : QStringLiteral("Ön yüz"));
-    drawText(p, {h.left, h.top + 6.0, h.width, 3.6}, 2.8,
-             elidedText(about.join(QStringLiteral("   ·   ")), 2.8, h.width),
+    // The student writes the name and signs in the box at the right; the texts stay left of it.
+    const double box = h.left + 101, aboutWidth = box - 2 - h.left;
+    const QString separator = QStringLiteral("   ·   ");
+    // A long exam name is cut, never the form's name or the side.
+    QString about = QStringLiteral("Form: ") + texts.formName + separator +
+                    (back ? QStringLiteral("Arka yüz") : QStringLiteral("Ön yüz"));
+    if (!texts.exam.trimmed().isEmpty()) {
+        const double room = aboutWidth - textWidth(separator + about, 2.8);
+        about = elidedText(QStringLiteral("Sınav: ") + texts.exam.trimmed(), 2.8, room) +
+                separator + about;
+    }
+    drawText(p, {h.left, h.top + 6.0, aboutWidth, 3.6}, 2.8, elidedText(about, 2.8, aboutWidth),
              Qt::AlignLeft | Qt::AlignVCenter);
+    p.setPen(inkPen(0.25));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(box, h.top + 5.4, h.right() - box, 12.4), 1.0, 1.0);
+    QPen dots = inkPen(0.2, Qt::DotLine);
+    for (const auto& [label, y] : {std::pair{QStringLiteral("Adı Soyadı:"), h.top + 7.0},
+                                   std::pair{QStringLiteral("İmza:"), h.top + 12.4}}) {
+        drawText(p, {box + 1.5, y, 20, 3.2}, 2.2, label, Qt::AlignLeft | Qt::AlignVCenter, true);
+        p.setPen(dots);
+        p.drawLine(QPointF(box + 1.5 + textWidth(label, 2.2, true) + 1.5, y + 2.6),
+                   QPointF(h.right() - 2, y + 2.6));
+    }
     drawText(p, {h.left, h.top + 10.0, h.width, 3.2}, 2.4,
              QStringLiteral("Yumuşak siyah kurşun kalem (2B) kullanınız; yuvarlağı taşırmadan, "
                             "tam ve koyu doldurunuz."),
