@@ -25,16 +25,21 @@ class Placer {
         }
     }
 
-    // Places a text at the first candidate box that is free: above or below its window at a
-    // slightly smaller size before beside it, largest size first.
+    // Places a text at the first candidate box that is free: above its window, then below
+    // it, each at a slightly smaller size before the next; then beside it, as small as need
+    // be.
     bool place(const QString& text, double size, bool bold, const BoxMm& anchor, int window,
                std::vector<PlacedText>& out) {
-        for (const bool besideToo : {false, true}) {
-            const double smallest = besideToo ? kSmallestSize : 0.8 * size;
-            for (double s = size; s >= smallest - 1e-9; s -= 0.1) {
+        struct Pass {
+            std::size_t from, to;
+            double smallest;
+        };
+        for (const Pass& pass :
+             {Pass{0, 2, 0.8 * size}, Pass{2, 4, 0.8 * size}, Pass{0, 6, kSmallestSize}}) {
+            for (double s = size; s >= pass.smallest - 1e-9; s -= 0.1) {
                 const double w = textWidth(text, s, bold), h = s * 1.25;
                 const auto boxes = candidates(anchor, w, h);
-                for (std::size_t k = 0; k < (besideToo ? boxes.size() : 4); ++k) {
+                for (std::size_t k = pass.from; k < pass.to; ++k) {
                     const auto& [box, right] = boxes[k];
                     if (!free(box, window)) continue;
                     out.push_back({text, box, s, bold, right});
