@@ -167,11 +167,11 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
 
 }  // namespace
 
-void Command12_Click(ProgramState& state) {
-    state.batch.StopRequested = 1;
+void requestStop(ProgramState& state) {
+    state.batch.StopRequested = true;
 }
 
-void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaAdi) {
+void readBatch(ProgramState& state, const QString& fmt_dosya, const QString& DosyaAdi) {
     BatchState& batch = state.batch;
     if (!batch.ContinueBatch) {
         batch.FmtFile = fmt_dosya;
@@ -195,12 +195,12 @@ void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaA
     runSheetCycle(state);
 }
 
-void Command1_Click(ProgramState& state, const QString& formName) {
+void startOrContinueBatch(ProgramState& state, const QString& formName) {
     QDir::setCurrent(state.ProgramDir);
     batchRunning(state);
     if (continuesBatch(state)) {
         state.batch.ContinueBatch = true;
-        Reader(state, QString(), QString());
+        readBatch(state, QString(), QString());
         return;
     }
     state.batch.IdlePollLimit =
@@ -220,7 +220,7 @@ void Command1_Click(ProgramState& state, const QString& formName) {
         batchEnded(state);
         return;
     }
-    Reader(state, fmt, cutDataName(chosen));
+    readBatch(state, fmt, cutDataName(chosen));
 }
 
 }  // namespace varnel

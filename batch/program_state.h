@@ -27,7 +27,7 @@ inline constexpr int kAppendNo = 7;
 // The batch's flags, counters and file names, kept from batch to batch.
 struct BatchState {
     bool ContinueBatch = false;  // "Devam" pressed: skip the set-up
-    int StopRequested = 0;       // 1 once "&Dur" was pressed
+    bool StopRequested = false;  // "&Dur" was pressed
     QString FmtFile;             // full path of the form file
     QString DataFile;            // data file name with extension
     QString ErrorFileName;       // the ".hat" file beside it
@@ -63,7 +63,7 @@ struct ProgramState {
     // What the batch returns to when its cycle ends: Idle until it is first stopped, then how
     // it was stopped, for good.
     BatchPhase stopPhase = BatchPhase::Idle;
-    int Exiting = 0;
+    bool Exiting = false;  // the exit has begun
 
     // The sheet in hand.
     WindowTexts WindowText;

@@ -116,7 +116,7 @@ bool outputAccepted(ProgramState& state) {
     if (!state.results.addRecord(state.WindowText.first(form.WindowCount), sira)) {
         // Every later sheet would fail the same way (a full disk, a lost permission): the batch
         // stops as "&Dur" stops it, with one message, and goes on with "Devam".
-        state.batch.StopRequested = 1;
+        state.batch.StopRequested = true;
         state.op.message(
             QStringLiteral("Kağıt kaydedilemedi, ikinci çıkış tepsisine ayrıldı.") + u'\r' +
                 QStringLiteral("okuma.mdb: ") + problemCause(state.results.lastFailure()) + u'\r' +

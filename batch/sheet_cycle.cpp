@@ -9,8 +9,8 @@ void runSheetCycle(ProgramState& state) {
     state.batch.PrintCount = 0;
     ReaderBackend& reader = chosenReader(state);
     for (;;) {
-        if (state.batch.StopRequested == 1) {
-            state.batch.StopRequested = 0;
+        if (state.batch.StopRequested) {
+            state.batch.StopRequested = false;
             batchStopped(state, BatchPhase::Stopped);
             break;
         }

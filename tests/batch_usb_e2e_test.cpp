@@ -599,10 +599,10 @@ TEST_F(UsbBatch, ANewBatchExportsTheRowsTheBatchBeforeLeft) {
     ProgramState state(op);
     programStart(state, folder->path());
     op.setOpenFileAnswer(folder->filePath(u"birinci.txt"_qs));
-    Command1_Click(state, u"sinav"_qs);
+    startOrContinueBatch(state, u"sinav"_qs);
     EXPECT_EQ(command1Caption(state), u"&Oku"_qs);
     op.setOpenFileAnswer(folder->filePath(u"ikinci.txt"_qs));
-    Command1_Click(state, u"sinav"_qs);
+    startOrContinueBatch(state, u"sinav"_qs);
     programExit(state, u"sinav"_qs);
 
     const QString told = u"message OK Önceki okumadan kalan 1 kağıt "_qs +
@@ -635,7 +635,7 @@ TEST_F(UsbBatch, ContinuedBatchKeepsWritingTheErrorFile) {
         ProgramState state(op);
         programStart(state, folder->path());
         op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
-        Command1_Click(state, u"sinav"_qs);
+        startOrContinueBatch(state, u"sinav"_qs);
         ASSERT_EQ(command1Caption(state), u"Devam"_qs);
         EXPECT_FALSE(state.ErrorFile.isOpen());
         const QString hat = folder->filePath(u"cevap.hat"_qs);
@@ -643,7 +643,7 @@ TEST_F(UsbBatch, ContinuedBatchKeepsWritingTheErrorFile) {
             ASSERT_TRUE(QFile::remove(hat));
             ASSERT_TRUE(QDir().mkdir(hat));
         }
-        ASSERT_NO_THROW(Command1_Click(state, u"sinav"_qs));
+        ASSERT_NO_THROW(startOrContinueBatch(state, u"sinav"_qs));
         programExit(state, u"sinav"_qs);
         QStringList lines;
         for (const QStringList& t : generated.windowTexts)
@@ -677,7 +677,7 @@ TEST_F(UsbBatch, AFailedStoreStopsTheBatchWithOneMessage) {
     state.events.sheetDone = [&](SheetResult result) {
         if (result == SheetResult::Accepted && state.batch.SheetCount == 1) faults->writeBudget = 0;
     };
-    Command1_Click(state, u"sinav"_qs);
+    startOrContinueBatch(state, u"sinav"_qs);
     const QStringList told = starting(op.transcript(), u"message "_qs);
     ASSERT_EQ(told.size(), 1) << op.transcript().join(u'\n').toStdString();
     EXPECT_TRUE(told[0].startsWith(
@@ -691,7 +691,7 @@ TEST_F(UsbBatch, AFailedStoreStopsTheBatchWithOneMessage) {
     EXPECT_EQ(state.results.untrayedSheets().count, 0);  // the stored sheet reached its tray
 
     faults->clear();
-    Command1_Click(state, u"sinav"_qs);
+    startOrContinueBatch(state, u"sinav"_qs);
     programExit(state, u"sinav"_qs);
     EXPECT_EQ(bytes(u"cevap.dat"_qs),
               crlf({generated.dataLines[0], generated.dataLines[2], generated.dataLines[3]}));
@@ -767,7 +767,7 @@ TEST_F(UsbBatch, ARefusedBatchEmptiesNoFile) {
     programStart(state, folder->path());
     op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
     faults->writeBudget = 0;
-    Command1_Click(state, u"sinav"_qs);
+    startOrContinueBatch(state, u"sinav"_qs);
     faults->clear();
     EXPECT_EQ(starting(op.transcript(), u"message OK Sonuç tabloları oluşturulamadı."_qs).size(), 1)
         << op.transcript().join(u'\n').toStdString();

@@ -204,7 +204,7 @@ TEST(SerialPortYaz, FailedWriteAsksAndRecovers) {
 TEST(SerialWindow, DefinitionOnTheWire) {
     struct Case {
         const char* Win;
-        const char* Sekili;
+        const char* Tip;
         std::vector<QByteArray> wire;
     };
     const Case cases[] = {
@@ -231,8 +231,8 @@ TEST(SerialWindow, DefinitionOnTheWire) {
     };
     for (const Case& c : cases) {
         Rig rig;
-        Window(rig.link, QString::fromLatin1(c.Win), QString::fromLatin1(c.Sekili));
-        EXPECT_EQ(rig.port.writes, c.wire) << c.Win << ' ' << c.Sekili;
+        sendWindow(rig.link, QString::fromLatin1(c.Win), QString::fromLatin1(c.Tip));
+        EXPECT_EQ(rig.port.writes, c.wire) << c.Win << ' ' << c.Tip;
     }
 }
 

@@ -16,7 +16,7 @@ TEST(UsbTurn, ContinuedWithoutTheLibraryEndsTheBatch) {
     state.settings.connection = Connection::Com1;
     batchStopped(state, BatchPhase::Stopped);
     state.settings.connection = Connection::Usb;
-    Command1_Click(state, QString());
+    startOrContinueBatch(state, QString());
     EXPECT_TRUE(op.messages.empty());
     EXPECT_EQ(state.phase, BatchPhase::Stopped);
     EXPECT_EQ(op.texts[Control::Command1], u"Devam");

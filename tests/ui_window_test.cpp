@@ -349,7 +349,7 @@ TEST(MainWindow, DurAsksTheBatchToStop) {
     Window w;
     w.b(u"Command12")->setEnabled(true);
     w.b(u"Command12")->click();
-    EXPECT_EQ(w.form->state().batch.StopRequested, 1);
+    EXPECT_TRUE(w.form->state().batch.StopRequested);
 }
 
 TEST(MainWindow, TimersAdvanceTheTickCount) {

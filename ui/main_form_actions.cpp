@@ -109,7 +109,7 @@ void MainForm::Command5_Click() {
 }
 
 void MainForm::Command12_Click() {
-    varnel::Command12_Click(*state_);
+    varnel::requestStop(*state_);
 }
 
 void MainForm::Command1_Click() {
@@ -130,7 +130,7 @@ void MainForm::Command1_Click() {
         ProgramState& s;
         ~Reset() { s.events = {}; }
     } reset{*state_};
-    varnel::Command1_Click(*state_, Combo1_->currentText());
+    varnel::startOrContinueBatch(*state_, Combo1_->currentText());
     gridRefresh_->stop();
     refreshGrid(true);
 }
@@ -141,7 +141,7 @@ void MainForm::Command6_Click() {
 }
 
 void MainForm::Command2_Click() {
-    state_->Exiting = 1;
+    state_->Exiting = true;
     detachGrid();
     const QString formName = Combo1_->currentText();
     programExit(*state_, QString());

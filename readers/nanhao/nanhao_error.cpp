@@ -41,14 +41,14 @@ const ErrorRow* findRow(const QString& code) {
 
 }  // namespace
 
-QString nanhaoErrorText(const QString& code) {
+QString nanhaoCodeText(const QString& code) {
     if (code == kNoError) return {};
     if (const ErrorRow* row = findRow(code)) return QString::fromUtf16(row->text);
     return QStringLiteral("Tanımsız Hata");
 }
 
 ErrorAnswer Nanhao_Error_Text(QString& code, Operator& op, const ErrorHooks& hooks) {
-    const QString text = nanhaoErrorText(code);
+    const QString text = nanhaoCodeText(code);
     const ErrorRow* row = findRow(code);
     const bool trayEmpty = row && row->trayEmpty;
     code = kNoError;

@@ -9,7 +9,7 @@
 namespace varnel {
 
 // The text of an error code without the question line; empty for "00" (no error).
-QString nanhaoErrorText(const QString& code);
+QString nanhaoCodeText(const QString& code);
 
 // Asks the operator about `code` (Yes and No, no title) and sets `code` to "00".
 // None for no error, GoOn when the operator answered Yes, Stop when No (the open files

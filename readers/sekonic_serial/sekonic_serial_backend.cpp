@@ -87,7 +87,7 @@ void SekonicSerialBackend::formWindow(const QString& Win, const QString& Tip) {
     // Each definition makes one line of its side's reply.
     ++(Win.startsWith(QChar::fromLatin1(kBackHead)) ? backWindows_ : frontWindows_);
     SerialLink l = link();
-    Window(l, Win, Tip);
+    sendWindow(l, Win, Tip);
 }
 
 QStringList SekonicSerialBackend::formLimits(const FormDefinition& form) const {

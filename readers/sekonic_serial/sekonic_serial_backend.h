@@ -34,7 +34,7 @@ class SekonicSerialBackend final : public ReaderBackend {
 
     // Open_Port; false ends the batch.
     bool open() override;
-    // Window: each definition is sent as soon as the form reading hands it over.
+    // Each definition is sent as soon as the form reading hands it over.
     void formWindow(const QString& Win, const QString& Tip) override;
     QStringList formLimits(const FormDefinition& form) const override;
     TurnOutcome turn() override;

@@ -25,8 +25,9 @@ bool Port_Yaz(SerialLink& link, const QByteArray& gonder);
 bool Reset(SerialLink& link);
 // Resets the reader; when that fails, says so and ends the program.
 bool Open_Port(SerialLink& link);
-// Sends one window definition; Win has "/" in front for a back-side window.
-void Window(SerialLink& link, const QString& Win, const QString& Sekili);
+// `Window`: sends one window definition; Win has "/" in front for a back-side window, Tip "K"
+// makes it a box.
+void sendWindow(SerialLink& link, const QString& Win, const QString& Tip);
 // Every waiting character, read in chunks, each chunk trimmed of blanks at both ends.
 QString Okut(SerialLink& link);
 
