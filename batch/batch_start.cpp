@@ -146,7 +146,9 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
         state.op.setText(Control::Label13, shortDataName(batch.DataFile));
         return false;
     };
-    if (!readForm(state, reader) || !reader.prepareForm()) return refuse();
+    if (!readForm(state, reader)) return refuse();
+    const std::optional<FormPlan> plan = reader.prepareForm();
+    if (!plan) return refuse();
     // Before the data file is looked at: the rows left over may belong to it.
     if (!exportLeftovers(state)) return refuse();
     state.ErrorFile.close();
@@ -154,7 +156,7 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
     state.op.setText(Control::Label2_0, QString::number(batch.SheetCount));
     state.op.setText(Control::Label2_3, QString::number(batch.ErrorSheetCount));
     askWindowValues(state);
-    if (!state.results.rebuild(batch.form) ||
+    if (!state.results.rebuild(batch.form, plan->FieldSizes) ||
         !state.results.setBatchInfo({batch.DataFile, batch.AppendAnswer})) {
         state.op.message(
             QStringLiteral("Sonuç tabloları oluşturulamadı.") + u'\r' + state.results.lastError(),

@@ -94,6 +94,11 @@ inline ReaderBackend& chosenReader(ProgramState& state) {
     return state.readers.chosen(state.settings);
 }
 
+// The sheet in hand as a turn writes it: its texts and the batch's typed values.
+inline Sheet sheetInHand(ProgramState& state) {
+    return {state.WindowText, TypedValues(state.batch.form)};
+}
+
 // "Closes every file that the program has open": the error file. The results database is
 // kept, so that no accepted sheet is lost.
 inline void closeOpenFiles(ProgramState& state) {

@@ -107,7 +107,7 @@ bool checkWindow(ProgramState& state, int i) {
 // The accepted sheet's output; false when the barcode rejects it or its row could not be kept.
 bool outputAccepted(ProgramState& state) {
     ReaderBackend& reader = chosenReader(state);
-    if (!reader.readBarcode()) return false;
+    if (!reader.readBarcode(state.WindowText)) return false;
     const FormDefinition& form = state.batch.form;
     state.DisplayText = displayText(form, state.WindowText);
     const qint64 sira = state.batch.SheetCount + 1;
@@ -155,7 +155,7 @@ SheetResult checkAndOutput(ProgramState& state) {
             return SheetResult::Rejected;
         }
     }
-    reader.imprint(state.batch.PrintCount);
+    if (reader.imprint(state.batch.PrintCount)) ++state.batch.PrintCount;
     if (!state.SheetOk) {
         errorSheetOutput(state);
         return SheetResult::Error;

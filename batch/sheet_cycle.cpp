@@ -5,6 +5,13 @@
 
 namespace varnel {
 
+void pauseTicks(ProgramState& state, int ticks) {
+    state.ticks.TickCount = 0;
+    state.op.setTimer1Enabled(true);
+    while (state.ticks.TickCount < ticks) state.op.yield();
+    state.op.setTimer1Enabled(false);
+}
+
 void runSheetCycle(ProgramState& state) {
     state.batch.PrintCount = 0;
     ReaderBackend& reader = chosenReader(state);
@@ -18,11 +25,12 @@ void runSheetCycle(ProgramState& state) {
         if (state.events.turnStarted) state.events.turnStarted();
         state.op.yield();
 
-        const TurnOutcome outcome = reader.turn();
+        Sheet sheet = sheetInHand(state);
+        const TurnOutcome outcome = reader.turn(sheet);
         if (outcome == TurnOutcome::EndBatch) break;
         if (outcome == TurnOutcome::Sheet) checkAndOutput(state);
         if (outcome == TurnOutcome::ErrorSheet) errorSheetOutput(state);
-        reader.afterTurn();
+        if (const int ticks = reader.ticksAfterTurn(); ticks > 0) pauseTicks(state, ticks);
     }
     batchEnded(state);
     if (state.events.batchEnded) state.events.batchEnded();

@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!usable) return 0;
     state.WindowText = WindowTexts();
     state.WindowText.reserveWindows(state.batch.form.WindowCount);
-    state.readers.get<NanhaoBackend>().cutReply(fromCp1254(replyBytes));
+    state.readers.get<NanhaoBackend>().cutReply(fromCp1254(replyBytes), state.WindowText);
     return 0;
 }

@@ -137,7 +137,7 @@ void MainForm::Command1_Click() {
 
 void MainForm::Command6_Click() {
     // "Besle" works the USB reader whichever reader the settings choose.
-    state_->readers.get<SekonicUsbBackend>().Command6_Click();
+    state_->readers.get<SekonicUsbBackend>().serviceFeed();
 }
 
 void MainForm::Command2_Click() {

@@ -9,13 +9,13 @@ namespace varnel {
 namespace {
 
 template <class R>
-std::unique_ptr<ReaderBackend> make(ReaderContext& ctx) {
+std::unique_ptr<ReaderBackend> make(const ReaderContext& ctx) {
     return std::make_unique<R>(ctx);
 }
 
 struct Registration {
     bool (*chosenBy)(const Settings&);
-    std::unique_ptr<ReaderBackend> (*make)(ReaderContext&);
+    std::unique_ptr<ReaderBackend> (*make)(const ReaderContext&);
 };
 
 // The readers, in the order the settings are tested: the first whose test holds is chosen.
@@ -28,7 +28,7 @@ const Registration kReaders[] = {
 
 }  // namespace
 
-Readers::Readers(ReaderContext& ctx) {
+Readers::Readers(const ReaderContext& ctx) {
     for (const Registration& r : kReaders) readers_.push_back({r.chosenBy, r.make(ctx)});
 }
 

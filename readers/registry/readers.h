@@ -12,7 +12,7 @@ namespace varnel {
 
 class Readers {
   public:
-    explicit Readers(ReaderContext& ctx);
+    explicit Readers(const ReaderContext& ctx);
 
     // The reader that the settings choose.
     ReaderBackend& chosen(const Settings& settings) const;

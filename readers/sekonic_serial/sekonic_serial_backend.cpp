@@ -30,15 +30,15 @@ int threshold(const FormDefinition& form) {
 }
 
 // After a status condition answered Yes every "D" window asks for its value again.
-void askFixedValuesAgain(ReaderContext& ctx) {
-    FormDefinition& form = ctx.form;
+void askFixedValuesAgain(const ReaderContext& ctx, TypedValues& values) {
+    const FormDefinition& form = ctx.form;
     for (int i = 1; i <= form.WindowCount; ++i) {
-        WindowDef& w = form.window(i);
-        if (w.kind() != u'D') continue;
+        if (form.window(i).kind() != u'D') continue;
+        QString& FixedValue = values.FixedValue(i);
         ctx.op.paintWindow(i, kHighlightAsk);
-        const auto answer = ctx.op.input(u' ' + QString::number(i) + u". değeri giriniz"_qs,
-                                         QString(), w.FixedValue);
-        w.FixedValue = answer.value_or(QString());
+        const auto answer =
+            ctx.op.input(u' ' + QString::number(i) + u". değeri giriniz"_qs, QString(), FixedValue);
+        FixedValue = answer.value_or(QString());
     }
 }
 
@@ -122,22 +122,22 @@ bool SekonicSerialBackend::hata() {
     return Hata(ctx_.op, StatusText_, ctx_.settings, hooks) != ErrorAnswer::Stop;
 }
 
-void SekonicSerialBackend::decodeSr410(const QString& reply) {
+void SekonicSerialBackend::decodeSr410(const QString& reply, Sheet& sheet) {
     fillSr410Marks(sr410Marks_, reply);
     const FormDefinition& form = ctx_.form;
     const DecodeOptions o = decodeOptions(ctx_);
     for (int i = 1; i <= form.WindowCount; ++i) {
         if (form.window(i).kind() == u'D') {
-            applyFixedValue(ctx_, i);
+            applyFixedValue(ctx_, sheet, i);
             continue;
         }
         if (auto text = decodeByTip(sr410Marks_, o, form.window(i), threshold(form)))
-            ctx_.WindowText[i] = *text;
+            sheet.WindowText[i] = *text;
     }
-    applyLabelsToAll(ctx_);
+    applyLabelsToAll(ctx_, sheet.WindowText);
 }
 
-void SekonicSerialBackend::decodeLines(QString reply) {
+void SekonicSerialBackend::decodeLines(QString reply, Sheet& sheet) {
     const FormDefinition& form = ctx_.form;
     const DecodeOptions o = decodeOptions(ctx_);
     for (int i = 1; i <= form.WindowCount; ++i) {
@@ -162,20 +162,20 @@ void SekonicSerialBackend::decodeLines(QString reply) {
         else if (tip == u"C")
             text = Ts_Coz_Coklu(o, form.ThresholdHex, gelen, w.Cozx, tersmi);
         // No serial decoder ("M" and others): the window keeps its text, as over USB.
-        if (text) ctx_.WindowText[i] = *text;
-        if (w.kind() == u'D') applyFixedValue(ctx_, i);
-        applyLabels(ctx_, i);
+        if (text) sheet.WindowText[i] = *text;
+        if (w.kind() == u'D') applyFixedValue(ctx_, sheet, i);
+        applyLabels(ctx_, sheet.WindowText, i);
     }
 }
 
-void SekonicSerialBackend::decodeReply(const QString& reply) {
+void SekonicSerialBackend::decodeReply(const QString& reply, Sheet& sheet) {
     if (ctx_.settings.sr410())
-        decodeSr410(reply);
+        decodeSr410(reply, sheet);
     else
-        decodeLines(reply);
+        decodeLines(reply, sheet);
 }
 
-TurnOutcome SekonicSerialBackend::turn() {
+TurnOutcome SekonicSerialBackend::turn(Sheet& sheet) {
     // A reader condition answered No closed the port; "Devam" reads on from here, so the port
     // opens again and the reader is reset, which asks only when the reader does not answer.
     if (!port().isOpen() && !openPort()) return TurnOutcome::EndBatch;
@@ -193,7 +193,7 @@ TurnOutcome SekonicSerialBackend::turn() {
     if (!cleanStatus(status, settings.duplexMachine, settings.duplexPaper)) {
         StatusText_ = status;
         if (!hata()) return TurnOutcome::EndBatch;
-        askFixedValuesAgain(ctx_);
+        askFixedValuesAgain(ctx_, sheet.values);
         return TurnOutcome::NoSheet;
     }
 
@@ -228,11 +228,11 @@ TurnOutcome SekonicSerialBackend::turn() {
     if (ctx_.ShowRawReply) ctx_.op.message(reply, Buttons::Ok);
     if (reply.isEmpty()) return TurnOutcome::EndBatch;
 
-    decodeReply(reply);
+    decodeReply(reply, sheet);
     return TurnOutcome::Sheet;
 }
 
-bool SekonicSerialBackend::readBarcode() {
+bool SekonicSerialBackend::readBarcode(WindowTexts& WindowText) {
     if (!ctx_.settings.barcode()) return true;
     SerialLink l = link();
     if (!Port_Yaz(l, kBarcodeRead)) return true;
@@ -249,7 +249,7 @@ bool SekonicSerialBackend::readBarcode() {
     const QString barcode = answer.left(answer.indexOf(QChar::fromLatin1(kCr))).mid(1, 8);
     const FormDefinition& form = ctx_.form;
     for (int i = 1; i <= form.WindowCount; ++i)
-        if (form.window(i).kind() == u'A') ctx_.WindowText[i] = barcode;
+        if (form.window(i).kind() == u'A') WindowText[i] = barcode;
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "sekonic_usb/sekonic_usb_backend.h"
 
-#include "backend/window_completion.h"
-#include "decode/tip_decoders.h"
+#include "backend/grid_decode.h"
 #include "formdef/form_warnings.h"
 #include "sekonic_usb/imprint.h"
 #include "sekonic_usb/omrapi_library.h"
@@ -39,8 +38,9 @@ bool SekonicUsbBackend::open() {
     return true;
 }
 
-void SekonicUsbBackend::Command6_Click() {
-    varnel::Command6_Click(ctx_.op, ctx_.settings, library(), MachineName_);
+ServiceAnswer SekonicUsbBackend::serviceFeed() {
+    open();
+    return ServiceAnswer::Done;
 }
 
 QStringList SekonicUsbBackend::formLimits(const FormDefinition& form) const {
@@ -56,48 +56,15 @@ std::int32_t SekonicUsbBackend::status() {
     return api().OMR_GetStatus();
 }
 
-void SekonicUsbBackend::readMarks(std::int16_t side) {
-    api().OMR_GetMarks(side, &markReadInfo_, usbMarks_.data());
+void SekonicUsbBackend::readMarks(std::int16_t side, MarkGrid& grid) {
+    api().OMR_GetMarks(side, &markReadInfo_, grid.data());
 }
 
 void SekonicUsbBackend::eject(Tray tray) {
     if (loaded()) api().OMR_EjectSheet(static_cast<std::int16_t>(tray));
 }
 
-void SekonicUsbBackend::decodeSheet() {
-    const FormDefinition& form = ctx_.form;
-    const DecodeOptions o = decodeOptions(ctx_);
-    const int t = textInt16(QStringLiteral("&H") + form.ThresholdHex);
-    const auto decode = [&](int i, bool boxes) {
-        if (auto text = decodeByTip(usbMarks_, o, form.window(i), t, boxes))
-            ctx_.WindowText[i] = *text;
-    };
-    const int lastFront = form.FirstBackWindow < 1 ? form.WindowCount : form.FirstBackWindow - 1;
-    for (int i = 1; i <= lastFront; ++i) {
-        const QChar kind = form.window(i).kind();
-        if (kind == u'D')
-            applyFixedValue(ctx_, i);
-        else if (kind == u'R')
-            applyCounter(ctx_, i);
-        else
-            decode(i, true);
-    }
-    if (ctx_.settings.duplexPaper) {
-        readMarks(1);
-        // A form without back-side windows takes nothing from the back.
-        if (form.FirstBackWindow >= 1) {
-            for (int i = form.FirstBackWindow; i <= form.WindowCount; ++i) {
-                if (form.window(i).kind() == u'D')
-                    applyFixedValue(ctx_, i);
-                else
-                    decode(i, false);
-            }
-        }
-    }
-    applyLabelsToAll(ctx_);
-}
-
-TurnOutcome SekonicUsbBackend::turn() {
+TurnOutcome SekonicUsbBackend::turn(Sheet& sheet) {
     // "Devam" after the settings changed to this reader comes without its set-up: there is
     // nothing to feed.
     if (!loaded()) return TurnOutcome::EndBatch;
@@ -116,7 +83,7 @@ TurnOutcome SekonicUsbBackend::turn() {
         }
         info.LinesRead = lines;
         info.ColumnCount = kUsbColumns;
-        readMarks(0);
+        readMarks(0, front_);
 
         if (info.LinesRead != lines) {
             const QString question = QStringLiteral("Okuma çizgisi sayısı yanlış ") + u' ' +
@@ -143,13 +110,15 @@ TurnOutcome SekonicUsbBackend::turn() {
             if (a == ErrorAnswer::GoOn) continue;
             if (a == ErrorAnswer::Stop) return TurnOutcome::EndBatch;
         }
-        decodeSheet();
+        // The back side is read once the front is in hand.
+        if (settings.duplexPaper) readMarks(1, back_);
+        decodeGrid(ctx_, front_, settings.duplexPaper ? &back_ : nullptr, sheet);
         return TurnOutcome::Sheet;
     }
 }
 
-void SekonicUsbBackend::imprint(qint64& PrintCount) {
-    if (loaded()) imprintSheet(ctx_.settings, api(), PrintCount);
+bool SekonicUsbBackend::imprint(qint64 PrintCount) {
+    return loaded() && imprintSheet(ctx_.settings, api(), PrintCount);
 }
 
 void SekonicUsbBackend::putInTray(Tray tray) {

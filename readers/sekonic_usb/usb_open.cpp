@@ -69,13 +69,4 @@ QString Usb_Open(Operator& op, const Settings& settings, const OmrApi& api) {
     return MachineName;
 }
 
-void Command6_Click(Operator& op, const Settings& settings, const LibraryLoad<OmrApi>& omrApi,
-                    QString& MachineName) {
-    if (!omrApi) {
-        op.message(omrApi.message, Buttons::Ok, Icon::Error);
-        return;
-    }
-    MachineName = Usb_Open(op, settings, *omrApi);
-}
-
 }  // namespace varnel

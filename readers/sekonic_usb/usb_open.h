@@ -18,9 +18,4 @@ inline constexpr int kMachineNameLength = 16;
 // throws ProgramEnd. Shows and returns the machine name (Label12).
 QString Usb_Open(Operator& op, const Settings& settings, const OmrApi& api);
 
-// The Click of Command6 ("Besle"): Usb_Open on the loaded library. Without the library the
-// operator is told why and nothing else happens.
-void Command6_Click(Operator& op, const Settings& settings, const LibraryLoad<OmrApi>& omrApi,
-                    QString& MachineName);
-
 }  // namespace varnel
