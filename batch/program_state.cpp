@@ -1,5 +1,7 @@
 #include "batch/program_state.h"
 
+#include "batch/reader_conditions.h"
+
 namespace varnel {
 
 ProgramState::ProgramState(Operator& oper)
@@ -10,8 +12,7 @@ ProgramState::ProgramState(Operator& oper)
                     batch.form,
                     batch.IdlePollLimit,
                     ShowRawReply,
-                    {[this] { batchStopped(*this, BatchPhase::StoppedOnEmptyTray); },
-                     [this] { closeOpenFiles(*this); }}},
+                    [this](const ReaderCondition& c) { return answerReaderCondition(*this, c); }},
       readers(readerContext) {}
 
 }  // namespace varnel

@@ -6,6 +6,7 @@
 #include "device/ticks.h"
 #include "sekonic_serial/serial_link.h"
 #include "sekonic_serial/serial_protocol.h"
+#include "tests/support/condition_rig.h"
 #include "tests/support/fake_operator.h"
 #include "tests/support/fake_serial_port.h"
 #include "tests/support/wire_transcript.h"
@@ -23,9 +24,10 @@ QString fixture(const char* name) {
 
 struct Rig {
     FakeSerialPort port;
-    FakeOperator op;
+    testing::ConditionRig conditions;
+    FakeOperator& op = conditions.op;
     Settings settings;
-    SerialLink link{port, op, settings};
+    SerialLink link{port, op, settings, kReaderWaitLimitMs, conditions.answer()};
 };
 
 std::vector<QByteArray> ack(const QByteArray& written) {

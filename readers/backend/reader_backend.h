@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "backend/error_routine.h"
+#include "backend/reader_condition.h"
 #include "backend/sheet.h"
 #include "backend/turn_outcome.h"
 #include "device/operator.h"
@@ -17,9 +17,9 @@
 
 namespace varnel {
 
-// What a reader sees of the program around it: read-only views of the engine's state, and the
-// operator seam for the reader's own messages. What a reader writes goes through the
-// operations' own parameters and results.
+// What a reader sees of the program around it: read-only views of the engine's state, the
+// operator seam for the reader's own messages, and the engine's routine for what the operator
+// decides. What a reader writes goes through the operations' own parameters and results.
 struct ReaderContext {
     Operator& op;
     const Settings& settings;
@@ -27,7 +27,7 @@ struct ReaderContext {
     const FormDefinition& form;  // the batch's form, as the batch start read and checked it
     const int& IdlePollLimit;
     const bool& ShowRawReply;
-    const ErrorHooks hooks;
+    const ConditionRoutine answer;
 };
 
 // The output trays: 1 takes the accepted sheets, 2 the error sheets.

@@ -63,7 +63,7 @@ QString NanhaoBackend::errorCode() {
 
 ErrorAnswer NanhaoBackend::askAboutError() {
     QString code = errorCode();
-    return Nanhao_Error_Text(code, ctx_.op, ctx_.hooks);
+    return ctx_.answer(Nanhao_Error_Text(code));
 }
 
 bool NanhaoBackend::open() {
@@ -75,13 +75,10 @@ bool NanhaoBackend::open() {
         }
         omrUsb_ = *load;
     }
-    while (omrUsb_->OmrInit(1) < 0) {
-        const Answer a = ctx_.op.message(
+    while (omrUsb_->OmrInit(1) < 0)
+        ctx_.answer(retryOrEnd(
             QStringLiteral("Nanhao Optik Okuyucu sıfırlanamadı\rDevam Edilecek mi? Gerekli "
-                           "durumda lütfen optik okuyucunuzu kapatıp açın"),
-            Buttons::YesNo);
-        if (a != Answer::Yes) throw ProgramEnd{};
-    }
+                           "durumda lütfen optik okuyucunuzu kapatıp açın")));
     switch (askAboutError()) {
         case ErrorAnswer::None:
             return true;

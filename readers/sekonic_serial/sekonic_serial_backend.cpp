@@ -56,7 +56,7 @@ SerialPort& SekonicSerialBackend::port() {
 }
 
 SerialLink SekonicSerialBackend::link() {
-    return SerialLink{port(), ctx_.op, ctx_.settings, serial_.waitLimitMs};
+    return SerialLink{port(), ctx_.op, ctx_.settings, serial_.waitLimitMs, ctx_.answer};
 }
 
 void SekonicSerialBackend::preparePort() {
@@ -115,11 +115,10 @@ QStringList SekonicSerialBackend::formLimits(const FormDefinition& form) const {
 }
 
 bool SekonicSerialBackend::hata() {
-    const ErrorHooks hooks{ctx_.hooks.emptyTray, [this] {
-                               port().close();
-                               closeFilesBeforeStop(ctx_.hooks);
-                           }};
-    return Hata(ctx_.op, StatusText_, ctx_.settings, hooks) != ErrorAnswer::Stop;
+    if (ctx_.answer(Hata(StatusText_, ctx_.settings)) != ErrorAnswer::Stop) return true;
+    // "Devam" opens the port again.
+    port().close();
+    return false;
 }
 
 void SekonicSerialBackend::decodeSr410(const QString& reply, Sheet& sheet) {

@@ -16,7 +16,7 @@ const QString& commandNotTaken() {
 
 // No ends the program; Yes returns so that the caller can recover.
 void askGoOnOrEnd(SerialLink& link) {
-    if (link.op.message(commandNotTaken(), Buttons::YesNo) != Answer::Yes) throw ProgramEnd{};
+    link.answer(retryOrEnd(commandNotTaken()));
 }
 
 QByteArray trimBlanks(const QByteArray& bytes) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "backend/reader_condition.h"
 #include "device/operator.h"
 #include "device/serial_port.h"
 #include "sekonic_serial/serial_waits.h"
@@ -17,6 +18,8 @@ struct SerialLink {
     Operator& op;
     const Settings& settings;
     qint64 waitLimitMs = kReaderWaitLimitMs;
+    // The engine's routine for the question when the reader takes no command.
+    ConditionRoutine answer = {};
 };
 
 // Writes gonder + CR. On a failed write asks whether to go on: No ends the program, Yes

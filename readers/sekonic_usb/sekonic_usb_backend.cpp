@@ -34,7 +34,7 @@ bool SekonicUsbBackend::open() {
         ctx_.op.message(load.message, Buttons::Ok, Icon::Error);
         return false;
     }
-    MachineName_ = Usb_Open(ctx_.op, ctx_.settings, *load);
+    MachineName_ = Usb_Open(ctx_.op, ctx_.answer, ctx_.settings, *load);
     return true;
 }
 
@@ -77,7 +77,7 @@ TurnOutcome SekonicUsbBackend::turn(Sheet& sheet) {
         std::int32_t s = status();
         if (settings.secondTray && s == kFrontLineFault) return TurnOutcome::ErrorSheet;
         if (s != 0) {
-            const ErrorAnswer a = Usb_Error_Text(ctx_.op, settings, s, ctx_.hooks);
+            const ErrorAnswer a = ctx_.answer(Usb_Error_Text(settings, s));
             if (a == ErrorAnswer::GoOn) continue;
             if (a == ErrorAnswer::Stop) return TurnOutcome::EndBatch;
         }
@@ -106,7 +106,7 @@ TurnOutcome SekonicUsbBackend::turn(Sheet& sheet) {
         }
         s = status();
         if (s != 0) {
-            const ErrorAnswer a = Usb_Error_Text(ctx_.op, settings, s, ctx_.hooks);
+            const ErrorAnswer a = ctx_.answer(Usb_Error_Text(settings, s));
             if (a == ErrorAnswer::GoOn) continue;
             if (a == ErrorAnswer::Stop) return TurnOutcome::EndBatch;
         }
