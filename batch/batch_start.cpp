@@ -130,6 +130,7 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
         return false;
     }
     ReaderBackend& reader = chosenReader(state);
+    batch.reader = &reader;
     if (!reader.open()) return false;
     const QString previousDataFile = batch.DataFile;
     const QString previousErrorFile = batch.ErrorFileName;
@@ -178,6 +179,7 @@ void readBatch(ProgramState& state, const QString& fmt_dosya, const QString& Dos
     if (!batch.ContinueBatch) {
         batch.FmtFile = fmt_dosya;
         if (!setUp(state, DosyaAdi)) {
+            batch.reader = nullptr;
             batchEnded(state);
             return;
         }
@@ -193,6 +195,11 @@ void readBatch(ProgramState& state, const QString& fmt_dosya, const QString& Dos
                                  QStringLiteral("Okuma hata dosyası olmadan sürüyor; hatalı "
                                                 "kağıtlar yine ikinci çıkış tepsisine ayrılıyor."),
                              Buttons::Ok, Icon::Error);
+    }
+    // Only a batch that was set up continues.
+    if (!batch.reader) {
+        batchEnded(state);
+        return;
     }
     runSheetCycle(state);
 }

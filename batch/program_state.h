@@ -38,6 +38,9 @@ struct BatchState {
     qint64 PrintCount = 0;
     int IdlePollLimit = 1000;
     FormDefinition form;
+    // The batch's reader: picked from the settings when the batch is set up, and kept until
+    // the batch ends, "Devam" included.
+    ReaderBackend* reader = nullptr;
 };
 
 // Batch events for a transcript (varnel-batch, tests); the window ignores them.
@@ -89,9 +92,14 @@ struct ProgramState {
     Readers readers;
 };
 
-// The reader that the settings choose.
+// The reader that the settings choose, which the next batch will read with.
 inline ReaderBackend& chosenReader(ProgramState& state) {
     return state.readers.chosen(state.settings);
+}
+
+// The reader of the batch in hand.
+inline ReaderBackend& batchReader(ProgramState& state) {
+    return *state.batch.reader;
 }
 
 // The sheet in hand as a turn writes it: its texts and the batch's typed values.

@@ -106,7 +106,7 @@ bool checkWindow(ProgramState& state, int i) {
 
 // The accepted sheet's output; false when the barcode rejects it or its row could not be kept.
 bool outputAccepted(ProgramState& state) {
-    ReaderBackend& reader = chosenReader(state);
+    ReaderBackend& reader = batchReader(state);
     if (!reader.readBarcode(state.WindowText)) return false;
     const FormDefinition& form = state.batch.form;
     state.DisplayText = displayText(form, state.WindowText);
@@ -145,7 +145,7 @@ SheetResult checkAndOutput(ProgramState& state) {
     state.SheetOk = true;
     state.ErrorWindows.clear();
     state.ConditionFlags.fill(0);
-    ReaderBackend& reader = chosenReader(state);
+    ReaderBackend& reader = batchReader(state);
     for (int i = 1; i <= state.batch.form.WindowCount; ++i) {
         if (!checkWindow(state, i)) {
             // The reader would feed a sheet it still holds again; the rejected sheet is put
@@ -177,7 +177,7 @@ void errorSheetOutput(ProgramState& state) {
     }
     ++state.batch.ErrorSheetCount;
     state.op.setText(Control::Label2_3, QString::number(state.batch.ErrorSheetCount));
-    chosenReader(state).putInTray(Tray::Error);
+    batchReader(state).putInTray(Tray::Error);
     if (state.settings.StopOnError == 1 && !state.ErrorWindows.isEmpty())
         state.op.message(state.ErrorWindows + QStringLiteral(" nolu pencere(ler)de hata var!"),
                          Buttons::Ok);

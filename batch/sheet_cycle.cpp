@@ -14,7 +14,7 @@ void pauseTicks(ProgramState& state, int ticks) {
 
 void runSheetCycle(ProgramState& state) {
     state.batch.PrintCount = 0;
-    ReaderBackend& reader = chosenReader(state);
+    ReaderBackend& reader = batchReader(state);
     for (;;) {
         if (state.batch.StopRequested) {
             state.batch.StopRequested = false;

@@ -612,6 +612,46 @@ TEST_F(UsbBatch, ANewBatchExportsTheRowsTheBatchBeforeLeft) {
     EXPECT_EQ(bytes(u"ikinci.dat"_qs), crlf({generated.dataLines[2]}));
 }
 
+// A stopped batch keeps the reader it was set up with. Settings that keep that reader leave
+// "Devam"; settings that choose another reader end the batch, so "Devam" never reads with a
+// reader that was not set up for it: the next Click sets a new batch up, and the rows of the
+// batch that ended go to its own data file first.
+TEST_F(UsbBatch, ChangingTheReaderWhileStoppedEndsTheBatch) {
+    formLines = kExam;
+    sheets = {exam(u"101"_qs, u"AAAAA"_qs), exam(u"102"_qs, u"BBBBB"_qs)};
+    const GeneratedDeck generated = prepare();
+    ScriptedOperator op;
+    ProgramState state(op);
+    op.setStopAfter(1, [&state] { requestStop(state); });
+    state.events.turnStarted = [&op] { op.turnStarted(); };
+    programStart(state, folder->path());
+    op.setOpenFileAnswer(folder->filePath(u"birinci.txt"_qs));
+    startOrContinueBatch(state, u"sinav"_qs);
+    ASSERT_EQ(command1Caption(state), u"Devam"_qs);
+
+    state.settings.StopOnError = 1;  // the same reader
+    settingsChanged(state);
+    EXPECT_EQ(command1Caption(state), u"Devam"_qs);
+
+    state.settings.connection = Connection::Com1;  // the serial reader
+    settingsChanged(state);
+    EXPECT_EQ(command1Caption(state), u"&Oku"_qs);
+    EXPECT_EQ(op.transcript().last(), u"caption Command1 &Oku"_qs);
+    state.settings.connection = Connection::Usb;  // back: the ended batch stays ended
+    settingsChanged(state);
+    EXPECT_EQ(command1Caption(state), u"&Oku"_qs);
+
+    op.setOpenFileAnswer(folder->filePath(u"ikinci.txt"_qs));
+    startOrContinueBatch(state, u"sinav"_qs);
+    programExit(state, u"sinav"_qs);
+    EXPECT_EQ(starting(op.transcript(), u"open "_qs).size(), 2);
+    const QString told = u"message OK Önceki okumadan kalan 1 kağıt "_qs +
+                         folder->filePath(u"birinci.dat"_qs) + u" dosyasına yazıldı."_qs;
+    EXPECT_TRUE(op.transcript().contains(told)) << op.transcript().join(u'\n').toStdString();
+    EXPECT_EQ(bytes(u"birinci.dat"_qs), crlf({generated.dataLines[0]}));
+    EXPECT_EQ(bytes(u"ikinci.dat"_qs), crlf({generated.dataLines[1]}));
+}
+
 // "Devam" after the tray-empty question answered No (which closed the error file): the
 // continued batch's error sheets still reach the error file; when it cannot be opened again,
 // the operator is told and the batch goes on without it.

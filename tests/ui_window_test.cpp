@@ -488,6 +488,22 @@ TEST(SettingsPanel, NanhaoFromTheFileIsReachedOverUsb) {
     EXPECT_FALSE(w.on(u"Option1_0"));
 }
 
+// "&Tamam" on a stopped batch: the serial ports are one reader, so Com1 keeps "Devam"; USB is
+// another reader, and the batch ends.
+TEST(SettingsPanel, AnotherReaderEndsTheStoppedBatch) {
+    Window w;
+    ProgramState& state = w.form->state();
+    state.batch.reader = &chosenReader(state);  // a batch on the serial reader ("USB 731")
+    batchStopped(state, BatchPhase::Stopped);
+    for (const auto& [option, caption] :
+         {std::pair{u"Option1_0", u"Devam"}, std::pair{u"Option1_2", u"&Oku"}}) {
+        w.b(u"Command3")->click();
+        w.b(option)->click();
+        w.b(u"Command4_3")->click();
+        EXPECT_EQ(w.b(u"Command1")->text(), QString::fromUtf16(caption));
+    }
+}
+
 TEST(ProgramExit, AppendsTheFormNameAndEnds) {
     struct Case {
         const char16_t* form;

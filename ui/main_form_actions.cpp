@@ -88,6 +88,7 @@ void MainForm::Command4_Click() {
     Data1_->show();
     settingsFromControls(state_->settings);
     writeSettingsFile(state_->ProgramDir, state_->settings);
+    settingsChanged(*state_);
     Timer2_->setInterval(state_->settings.timer2IntervalMs());
     Apply_Reader_Type();
     // With the panel gone its button can no longer be pressed; Enter reads again.

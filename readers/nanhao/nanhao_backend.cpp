@@ -112,7 +112,6 @@ QStringList NanhaoBackend::formLimits(const FormDefinition& form) const {
 }
 
 std::optional<FormPlan> NanhaoBackend::prepareForm() {
-    if (!omrUsb_) return std::nullopt;      // open() has told the operator
     FormDefinition scriptForm = ctx_.form;  // the script writer gives boxes their own sizes
     const NanhaoScript script = buildNanhaoScript(scriptForm, kNanhaoGCode);
     if (!script.ok()) {
@@ -132,7 +131,6 @@ std::optional<FormPlan> NanhaoBackend::prepareForm() {
 }
 
 TurnOutcome NanhaoBackend::turn(Sheet& sheet) {
-    if (!omrUsb_) return TurnOutcome::EndBatch;
     QString& reply = NanhaoReply_;
     for (;;) {
         reply = QString(kReplyLength, u' ');

@@ -175,7 +175,7 @@ void SekonicSerialBackend::decodeReply(const QString& reply, Sheet& sheet) {
 }
 
 TurnOutcome SekonicSerialBackend::turn(Sheet& sheet) {
-    // A reader condition answered No closed the port; "Devam" reads on from here, so the port
+    // A reader condition answered No closed the port, and "Devam" reads on from here: the port
     // opens again and the reader is reset, which asks only when the reader does not answer.
     if (!port().isOpen() && !openPort()) return TurnOutcome::EndBatch;
     SerialLink l = link();

@@ -51,7 +51,7 @@ QStringList SekonicUsbBackend::formLimits(const FormDefinition& form) const {
     return problems;
 }
 
-// The turn runs only once the set-up has loaded the whole routine table.
+// A batch reads with the reader it set up, so every call below has the whole routine table.
 std::int32_t SekonicUsbBackend::status() {
     return api().OMR_GetStatus();
 }
@@ -61,13 +61,10 @@ void SekonicUsbBackend::readMarks(std::int16_t side, MarkGrid& grid) {
 }
 
 void SekonicUsbBackend::eject(Tray tray) {
-    if (loaded()) api().OMR_EjectSheet(static_cast<std::int16_t>(tray));
+    api().OMR_EjectSheet(static_cast<std::int16_t>(tray));
 }
 
 TurnOutcome SekonicUsbBackend::turn(Sheet& sheet) {
-    // "Devam" after the settings changed to this reader comes without its set-up: there is
-    // nothing to feed.
-    if (!loaded()) return TurnOutcome::EndBatch;
     const Settings& settings = ctx_.settings;
     const int lines = ctx_.form.ReadingLineCount;
     MarkReadInfo& info = markReadInfo_;
@@ -118,14 +115,14 @@ TurnOutcome SekonicUsbBackend::turn(Sheet& sheet) {
 }
 
 bool SekonicUsbBackend::imprint(qint64 PrintCount) {
-    return loaded() && imprintSheet(ctx_.settings, api(), PrintCount);
+    return imprintSheet(ctx_.settings, api(), PrintCount);
 }
 
 void SekonicUsbBackend::putInTray(Tray tray) {
     // With the SR-410 option an accepted sheet gets no tray command; an error sheet always does.
     if (tray == Tray::Accepted && ctx_.settings.sr410()) return;
     eject(tray);
-    if (tray == Tray::Accepted && loaded()) api().OMR_GetStatus();
+    if (tray == Tray::Accepted) api().OMR_GetStatus();
 }
 
 void SekonicUsbBackend::putAside() {
