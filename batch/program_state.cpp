@@ -4,7 +4,7 @@
 
 namespace varnel {
 
-ProgramState::ProgramState(Operator& oper)
+ProgramState::ProgramState(Operator& oper, std::span<const ReaderEntry> readerTable)
     : op(oper),
       readerContext{op,
                     settings,
@@ -13,6 +13,6 @@ ProgramState::ProgramState(Operator& oper)
                     batch.IdlePollLimit,
                     ShowRawReply,
                     [this](const ReaderCondition& c) { return answerReaderCondition(*this, c); }},
-      readers(readerContext) {}
+      readers(readerContext, readerTable) {}
 
 }  // namespace varnel

@@ -54,7 +54,9 @@ struct BatchEvents {
 };
 
 struct ProgramState {
-    explicit ProgramState(Operator& oper);
+    // The readers are those of the registry's table; tests may hand another table.
+    explicit ProgramState(Operator& oper,
+                          std::span<const ReaderEntry> readerTable = varnel::readerTable());
     ProgramState(const ProgramState&) = delete;
     ProgramState& operator=(const ProgramState&) = delete;
 

@@ -8,6 +8,7 @@
 #include "batch/program_state.h"
 #include "batch/record_check.h"
 #include "batch/scripted_operator.h"
+#include "settings/settings_file.h"
 #include "tests/support/program_readers.h"
 
 using namespace varnel;
@@ -258,8 +259,7 @@ TEST(CheckPass, OnlyTheSekonicUsbReaderImprints) {
         ScriptedOperator op;
         ProgramState state(op);
         programStart(state, dir.path());
-        state.settings.connection = Connection::Usb;  // the Nanhao reader's connection as well
-        state.settings.nanhao = nanhao;
+        selectReader(state.settings, nanhao ? ReaderKind::Nanhao : ReaderKind::SekonicUsb);
         state.settings.PrinterEnabled = 1;
         varnel::testing::usbReader(state).useLibrary(countingPrinter());
         state.batch.reader = &chosenReader(state);

@@ -66,7 +66,7 @@ struct Batch {
 class UsbBatch : public ::testing::Test {
   protected:
     UsbBatch() {
-        settings.connection = Connection::Usb;
+        selectReader(settings, ReaderKind::SekonicUsb);
         static int argc = 1;
         static char name[] = "batch_usb_e2e_test";
         static char* argv[] = {name, nullptr};
@@ -539,7 +539,7 @@ TEST(UsbBatchLibrary, WithoutTheReaderLibraryTheBatchIsRefused) {
     QTemporaryDir dir;
     ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.fmt"_qs), kExam));
     Settings settings;
-    settings.connection = Connection::Usb;
+    selectReader(settings, ReaderKind::SekonicUsb);
     ASSERT_TRUE(writeSettingsFile(dir.path(), settings));
     RunnerOptions options;
     options.programDir = dir.path();
@@ -559,7 +559,7 @@ TEST(UsbBatchDatabase, AnUnusableDatabaseIsToldAtStartAndNoBatchRuns) {
     QTemporaryDir dir;
     ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.fmt"_qs), kExam));
     Settings settings;
-    settings.connection = Connection::Usb;
+    selectReader(settings, ReaderKind::SekonicUsb);
     ASSERT_TRUE(writeSettingsFile(dir.path(), settings));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEL_SIM_OMRAPI), dir.filePath(u"libOMRAPI.so"_qs)));
     static const char kJet[] = "\x00\x01\x00\x00Standard Jet DB\x00 and more of an old file";
@@ -633,11 +633,11 @@ TEST_F(UsbBatch, ChangingTheReaderWhileStoppedEndsTheBatch) {
     settingsChanged(state);
     EXPECT_EQ(command1Caption(state), u"Devam"_qs);
 
-    state.settings.connection = Connection::Com1;  // the serial reader
+    selectConnection(state.settings, Connection::Com1);  // the serial reader
     settingsChanged(state);
     EXPECT_EQ(command1Caption(state), u"&Oku"_qs);
     EXPECT_EQ(op.transcript().last(), u"caption Command1 &Oku"_qs);
-    state.settings.connection = Connection::Usb;  // back: the ended batch stays ended
+    selectConnection(state.settings, Connection::Usb);  // back: the ended batch stays ended
     settingsChanged(state);
     EXPECT_EQ(command1Caption(state), u"&Oku"_qs);
 

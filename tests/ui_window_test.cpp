@@ -246,13 +246,13 @@ TEST(MainWindow, OpeningThePanelAppliesTheCheckBoxRules) {
 TEST(MainWindow, ThemeColourTellsTheReaderFamilies) {
     Window w;
     EXPECT_EQ(w.form->themeColour(), QColor(192, 192, 255));
-    EXPECT_EQ(w.form->ReaderKind(), u"Sekonic"_qs);
+    EXPECT_EQ(w.form->readerFamily(), u"Sekonic"_qs);
     EXPECT_EQ(w.form->palette().color(QPalette::Window), QColor(192, 192, 255));
     EXPECT_EQ(w.form->DBGrid1()->palette().color(QPalette::Base), QColor(0, 255, 255));
     w.b(u"Command3")->click();
     w.b(u"Option2_8")->click();
     w.b(u"Command4_3")->click();
-    EXPECT_EQ(w.form->ReaderKind(), u"Nanhao"_qs);
+    EXPECT_EQ(w.form->readerFamily(), u"Nanhao"_qs);
     EXPECT_EQ(w.form->themeColour(), QColor(255, 192, 128));
     EXPECT_EQ(w.c(u"Label5")->palette().color(QPalette::Window), QColor(255, 192, 128));
     EXPECT_EQ(qobject_cast<QLabel*>(w.c(u"Label12"))->text(), u"Nanhao"_qs);
@@ -484,7 +484,7 @@ TEST(SettingsPanel, NanhaoFromTheFileIsReachedOverUsb) {
     });
     EXPECT_TRUE(w.checked(u"Option1_2"));
     EXPECT_EQ(w.form->settings().connection, Connection::Usb);
-    EXPECT_EQ(w.form->ReaderKind(), u"Nanhao"_qs);
+    EXPECT_EQ(w.form->readerFamily(), u"Nanhao"_qs);
     EXPECT_FALSE(w.on(u"Option1_0"));
 }
 

@@ -19,7 +19,6 @@
 #include "batch/batch_start.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
-#include "sekonic_usb/sekonic_usb_backend.h"
 #include "settings/settings_file.h"
 #include "text/folder.h"
 #include "ui/main_form.h"
@@ -79,7 +78,9 @@ void MainForm::Command3_Click() {
 
 void MainForm::Command4_Click() {
     control(QStringLiteral("Label12"))
-        ->setProperty("text", Option2_[8]->isChecked() ? QStringLiteral("Nanhao") : QString());
+        ->setProperty(
+            "text",
+            QString::fromUtf16(readerEntry(panelReader(chosenFamily(), chosenConnection())).name));
     for (const char16_t* n : {u"Command1", u"Command2", u"Command3", u"Command13", u"Command5"})
         button(QString::fromUtf16(n))->setEnabled(true);
     Combo1_->setEnabled(true);
@@ -137,8 +138,8 @@ void MainForm::Command1_Click() {
 }
 
 void MainForm::Command6_Click() {
-    // "Besle" works the USB reader whichever reader the settings choose.
-    state_->readers.get<SekonicUsbBackend>().serviceFeed();
+    // "Besle" works the reader that has it, whichever reader the settings choose.
+    state_->readers.serviceFeed();
 }
 
 void MainForm::Command2_Click() {
