@@ -114,7 +114,7 @@ QStringList SekonicSerialBackend::formLimits(const FormDefinition& form) const {
     return problems;
 }
 
-bool SekonicSerialBackend::hata() {
+bool SekonicSerialBackend::settleStatus() {
     if (ctx_.answer(Hata(StatusText_, ctx_.settings)) != ErrorAnswer::Stop) return true;
     // "Devam" opens the port again.
     port().close();
@@ -191,7 +191,7 @@ TurnOutcome SekonicSerialBackend::turn(Sheet& sheet) {
     const QString status = QString::fromLatin1(l.port.read(statusLength));
     if (!cleanStatus(status, settings.duplexMachine, settings.duplexPaper)) {
         StatusText_ = status;
-        if (!hata()) return TurnOutcome::EndBatch;
+        if (!settleStatus()) return TurnOutcome::EndBatch;
         askFixedValuesAgain(ctx_, sheet.values);
         return TurnOutcome::NoSheet;
     }
@@ -202,7 +202,7 @@ TurnOutcome SekonicSerialBackend::turn(Sheet& sheet) {
     const QByteArray count = l.port.read(3);
     if (textNumber(QString::fromLatin1(count)) != form.ReadingLineCount) {
         StatusText_ = u"@"_qs;
-        if (!hata()) return TurnOutcome::EndBatch;
+        if (!settleStatus()) return TurnOutcome::EndBatch;
         return TurnOutcome::ErrorSheet;
     }
 
@@ -257,16 +257,6 @@ void SekonicSerialBackend::putInTray(Tray tray) {
     if (ctx_.settings.sr410()) return;
     SerialLink l = link();
     Port_Yaz(l, tray == Tray::Accepted ? kTrayRecord : kTrayError);
-}
-
-void SekonicSerialBackend::Command8() {
-    SerialLink l = link();
-    varnel::Command8(l);
-}
-
-void SekonicSerialBackend::Command9() {
-    SerialLink l = link();
-    varnel::Command9(l);
 }
 
 }  // namespace varnel

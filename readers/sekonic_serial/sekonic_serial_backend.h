@@ -48,16 +48,13 @@ class SekonicSerialBackend final : public ReaderBackend {
     // mark table; fixed values and labels applied.
     void decodeReply(const QString& reply, Sheet& sheet);
 
-    // The two hidden service buttons, on the program's port.
-    void Command8();
-    void Command9();
-
   private:
     SerialLink link();
     void preparePort();
     // Opens the port and resets the reader (Open_Port).
     bool openPort();
-    bool hata();
+    // The status in StatusText_ settled by the engine (Hata); false when the batch stops.
+    bool settleStatus();
     void decodeSr410(const QString& reply, Sheet& sheet);
     void decodeLines(QString reply, Sheet& sheet);
 
