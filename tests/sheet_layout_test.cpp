@@ -91,7 +91,7 @@ TEST(SheetLayout, EveryBubbleShowsWhatItsMarkDecodesTo) {
             for (const SheetSide& side : layout.sheet->sides)
                 for (const Bubble& b : side.bubbles) {
                     const WindowDef& w = form.window(b.window);
-                    UsbMarks empty, marked;
+                    MarkGrid empty, marked;
                     marked.set(b.position - 1, b.line - 1, 15);
                     const QString before = *decodeByTip(empty, o, w, t, true);
                     const QString after = *decodeByTip(marked, o, w, t, true);
