@@ -10,8 +10,10 @@ ProgramState::ProgramState(Operator& oper, std::span<const ReaderEntry> readerTa
                     settings,
                     ProgramDir,
                     batch.form,
+                    batch.FmtFile,
                     batch.IdlePollLimit,
                     ShowRawReply,
+                    batch.SheetCount,
                     [this](const ReaderCondition& c) { return answerReaderCondition(*this, c); }},
       readers(readerContext, readerTable) {}
 

@@ -4,6 +4,7 @@
 // and one pass of the event loop. The main window implements it with Qt dialogs; the
 // scripted operator of the tests and of varnel-batch answers from a script.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -57,6 +58,16 @@ inline constexpr Rgb kHighlightAsk{16, 4, 230};
 inline constexpr Rgb kHighlightError{0, 128, 64};
 inline constexpr Rgb kWindowColour{128, 0, 128};
 
+// A picture shown beside the next question: the part of a page image the question is about
+// (8-bit grey, `width` bytes a row), with a line that says where it comes from. Empty: none.
+struct PagePicture {
+    QString caption;
+    int width = 0;
+    int height = 0;
+    QByteArray grey;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
 class Operator {
   public:
     virtual ~Operator() = default;
@@ -74,6 +85,9 @@ class Operator {
     virtual void paintWindow(int window, Rgb colour) = 0;
     // The sheet display panel: lines ended by CR.
     virtual void showDisplay(const QString& displayText) = 0;
+    // The picture beside the questions that follow, until an empty one; only readers of page
+    // images have pictures.
+    virtual void showPicture(const PagePicture& picture) { (void)picture; }
 
     virtual void setText(Control control, const QString& text) = 0;
     virtual void setEnabled(Control control, bool enabled) = 0;

@@ -13,7 +13,10 @@ enum class Connection { Com1 = 0, Com2 = 1, Usb = 2, Usb731 = 3 };  // Option1(n
 // The reader the settings choose. The file names it by two lines (the connection, line 1, and
 // the reader family, line 18); the registry (readers/registry) maps each kind to its backend,
 // its name and its place in the settings panel.
-enum class ReaderKind { SekonicSerial, SekonicUsb, Nanhao };
+enum class ReaderKind { SekonicSerial, SekonicUsb, Nanhao, Image };
+
+// Where the reader of page images takes its pages from ("goruntu.ini").
+enum class ImageSource { Folder, Scanner };
 
 struct Settings {
     // line 1: Option1(0) "Com1", (1) "Com2", (2) "USB", (3) "USB 731"; the serial reader's port
@@ -66,6 +69,14 @@ struct Settings {
     // line 24: Check9 "Kullanılsın" (separator in use); line 25: Text10
     int check9 = 0;
     QString separatorText;
+
+    // "goruntu.ini", beside the 25 lines: the reader of page images chosen (reader is then
+    // Image), where it takes its pages from, the folder, the scanner's SANE name. The family
+    // and connection of the 25 lines stay as they were, for when another reader is chosen.
+    ImageSource imageSource = ImageSource::Folder;
+    QString imageFolder;
+    QString imageScanner;
+    ReaderKind lineReader = ReaderKind::SekonicSerial;  // the reader the 25 lines choose
 
     // Derived: two-sided machine and two-sided paper.
     bool TwoSidedReading = false;

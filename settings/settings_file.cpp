@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "settings/image_settings_file.h"
 #include "text/folder.h"
 #include "text/number.h"
 #include "text/textfile.h"
@@ -65,6 +66,15 @@ QString numberLine(int value) {
 }  // namespace
 
 void selectConnection(Settings& s, Connection connection) {
+    if (s.reader == ReaderKind::Image) {
+        // The 25 lines keep choosing a reader of their own for when the image reader is left.
+        Settings lines = s;
+        lines.reader = s.lineReader;
+        selectConnection(lines, connection);
+        s.connection = lines.connection;
+        s.lineReader = lines.reader;
+        return;
+    }
     if (s.reader == ReaderKind::Nanhao) {
         s.connection = Connection::Usb;
         return;
@@ -74,7 +84,13 @@ void selectConnection(Settings& s, Connection connection) {
 }
 
 void selectReader(Settings& s, ReaderKind reader) {
+    if (reader == ReaderKind::Image) {
+        if (s.reader != ReaderKind::Image) s.lineReader = s.reader;
+        s.reader = reader;
+        return;
+    }
     s.reader = reader;
+    s.lineReader = reader;
     if (reader != ReaderKind::SekonicSerial)
         s.connection = Connection::Usb;
     else if (s.connection == Connection::Usb)
@@ -133,7 +149,10 @@ Settings readSettingsLines(const QStringList& file) {
 Settings readSettingsFile(const QString& programDir) {
     const std::optional<QStringList> lines =
         readTextLines(folderEntry(programDir, settingsFileName()));
-    return readSettingsLines(lines.value_or(QStringList()));
+    Settings s = readSettingsLines(lines.value_or(QStringList()));
+    s.lineReader = s.reader;
+    readImageSettingsFile(programDir, s);
+    return s;
 }
 
 QStringList settingsLines(Settings& s) {
@@ -166,7 +185,8 @@ QStringList settingsLines(Settings& s) {
     s.PrintPosition = lineNumber(s.printPositionText);
     out << s.printPositionText;
     for (int box : s.check5) out << numberLine(box);
-    out << numberLine(s.reader == ReaderKind::Nanhao ? 1 : 0);
+    const ReaderKind lineReader = s.reader == ReaderKind::Image ? s.lineReader : s.reader;
+    out << numberLine(lineReader == ReaderKind::Nanhao ? 1 : 0);
     out << numberLine(s.check7);
     out << QStringLiteral("02");
     out << numberLine(s.NanhaoScriptPause);
@@ -178,7 +198,9 @@ QStringList settingsLines(Settings& s) {
 }
 
 bool writeSettingsFile(const QString& programDir, Settings& settings) {
-    return writeTextLines(folderEntry(programDir, settingsFileName()), settingsLines(settings));
+    const bool lines =
+        writeTextLines(folderEntry(programDir, settingsFileName()), settingsLines(settings));
+    return writeImageSettingsFile(programDir, settings) && lines;
 }
 
 bool appendFormName(const QString& programDir, const QString& formName) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "backend/reader_condition.h"
 #include "backend/sheet.h"
@@ -25,8 +26,10 @@ struct ReaderContext {
     const Settings& settings;
     const QString& ProgramDir;
     const FormDefinition& form;  // the batch's form, as the batch start read and checked it
+    const QString& FmtFile;      // the form file's full path
     const int& IdlePollLimit;
     const bool& ShowRawReply;
+    const qint64& SheetCount;  // the accepted sheets' count; an accepted sheet's "Sira"
     const ConditionRoutine answer;
 };
 
@@ -38,6 +41,18 @@ enum class Tray : std::int16_t { Accepted = 1, Error = 2 };
 // field of the results tables is; empty, the form's own FieldSize holds.
 struct FormPlan {
     QStringList FieldSizes;  // FieldSizes[i - 1]: window i's, decimal digits as in the form
+};
+
+// A sheet's page as the reader saw it, for the window's sheet pane: the page upright, and
+// every bubble the reader measured on it, in the picture's pixels.
+struct SheetImage {
+    enum class Bubble { Read, Doubtful, Blank };
+    struct Outline {
+        double x = 0, y = 0, width = 0, height = 0;
+        Bubble state = Bubble::Blank;
+    };
+    PagePicture page;
+    std::vector<Outline> bubbles;
 };
 
 // What a service button's operation did.
@@ -87,6 +102,13 @@ class ReaderBackend {
 
     // "Besle" (Command6): feeds and sets the reader up again outside a batch.
     virtual ServiceAnswer serviceFeed() { return ServiceAnswer::NotThisReader; }
+
+    // The pages of accepted sheet Sira (front, then back), for a reader that keeps its sheets'
+    // images; none for a reader that does not.
+    virtual std::vector<SheetImage> sheetImages(qint64 Sira) {
+        (void)Sira;
+        return {};
+    }
 };
 
 }  // namespace varnel

@@ -3,8 +3,10 @@
 // typed at batch start for the form's "D" and "R" windows.
 
 #include <QString>
+#include <vector>
 
 #include "backend/window_texts.h"
+#include "device/operator.h"
 #include "formdef/form.h"
 
 namespace varnel {
@@ -22,10 +24,19 @@ class TypedValues {
     FormDefinition& form_;
 };
 
+// A window whose marks the reader is not sure of: the record check puts it to the operator
+// with the part of the page it shows.
+struct DoubtfulWindow {
+    int window = 0;
+    PagePicture picture;
+};
+
 struct Sheet {
     WindowTexts&
         WindowText;  // kept from sheet to sheet: a window no decoder ran for keeps its text
     TypedValues values;
+    // The windows of this sheet that need the operator; none unless the reader says so.
+    std::vector<DoubtfulWindow>* doubtful = nullptr;
 };
 
 }  // namespace varnel

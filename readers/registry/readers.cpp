@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "image/image_backend.h"
 #include "nanhao/nanhao_backend.h"
 #include "sekonic_serial/sekonic_serial_backend.h"
 #include "sekonic_usb/sekonic_usb_backend.h"
@@ -19,6 +20,7 @@ constexpr std::uint8_t kSerialPorts = 0b1011;  // "Com1", "Com2", "USB 731"
 constexpr std::uint8_t kUsb = 0b0100;
 constexpr std::uint32_t kSekonicTheme = 0xFFC0C0;
 constexpr std::uint32_t kNanhaoTheme = 0x80C0FF;
+constexpr std::uint32_t kImageTheme = 0xC0E0C0;
 
 // A new reader is its folder beside these and one line here.
 const ReaderEntry kReaders[] = {
@@ -34,6 +36,10 @@ const ReaderEntry kReaders[] = {
      make<NanhaoBackend>,
      u"Nanhao",
      {8, u"Nanhao", kNanhaoTheme, kUsb, nullptr}},
+    {ReaderKind::Image,
+     make<ImageBackend>,
+     u"Görüntü",
+     {10, u"Tarayıcı / Görüntü", kImageTheme, 0, u"FrameGoruntu"}},
 };
 
 }  // namespace
