@@ -1,6 +1,7 @@
 #include "batch/batch_runner.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QFile>
 
 #include "batch/batch_start.h"
@@ -9,6 +10,7 @@
 #include "batch/program.h"
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
+#include "settings/settings_file.h"
 
 namespace varnel {
 
@@ -68,6 +70,11 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     bool exported = true;
     try {
         programStart(state, options.programDir);
+        if (options.reader) selectReader(state.settings, *options.reader);
+        if (!options.pagesDir.isEmpty()) {
+            state.settings.imageSource = ImageSource::Folder;
+            state.settings.imageFolder = options.pagesDir;
+        }
         startOrContinueBatch(state, options.formName);
         if (options.continueAfterStop && continuesBatch(state))
             startOrContinueBatch(state, options.formName);
@@ -99,7 +106,8 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
             continue;
         }
         if (a != u"--dir" && a != u"--form" && a != u"--data" && a != u"--answers" &&
-            a != u"--stop-after" && a != u"--leftover-data")
+            a != u"--stop-after" && a != u"--leftover-data" && a != u"--reader" &&
+            a != u"--pages")
             return {std::nullopt, QStringLiteral("unknown argument: ") + a};
         const std::optional<QString> v = value();
         if (!v) return {std::nullopt, a + QStringLiteral(" needs a value")};
@@ -113,6 +121,20 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
             answersFile = *v;
         else if (a == u"--leftover-data")
             options.leftoverFile = *v;
+        else if (a == u"--pages")
+            options.pagesDir = *v;
+        else if (a == u"--reader") {
+            static const std::pair<const char16_t*, ReaderKind> kNames[] = {
+                {u"usb", ReaderKind::SekonicUsb},
+                {u"serial", ReaderKind::SekonicSerial},
+                {u"nanhao", ReaderKind::Nanhao},
+                {u"image", ReaderKind::Image}};
+            const auto* found = std::find_if(std::begin(kNames), std::end(kNames),
+                                             [&](const auto& n) { return *v == n.first; });
+            if (found == std::end(kNames))
+                return {std::nullopt, QStringLiteral("--reader is usb, serial, nanhao or image")};
+            options.reader = found->second;
+        }
         else {
             bool ok = false;
             options.stopAfter = v->toInt(&ok);
@@ -120,6 +142,9 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
                 return {std::nullopt, QStringLiteral("--stop-after needs a turn number from 1")};
         }
     }
+    if (!options.pagesDir.isEmpty() && !options.reader) options.reader = ReaderKind::Image;
+    if (options.reader && options.reader != ReaderKind::Image && !options.pagesDir.isEmpty())
+        return {std::nullopt, QStringLiteral("--pages is for the image reader")};
     if (!haveDir || !haveForm || !haveData)
         return {std::nullopt, QStringLiteral("--dir, --form and --data are required")};
     if (!answersFile.isEmpty()) {

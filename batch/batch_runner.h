@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "batch/folder_lock.h"
+#include "settings/settings.h"
 
 namespace varnel {
 
@@ -26,6 +27,10 @@ struct RunnerOptions {
     // waits run on the monotonic clock and the timers tick at their own intervals, as in the
     // window.
     bool simulatedTime = false;
+    // The reader whatever the settings say ("--reader usb|serial|nanhao|image"), and the
+    // folder of page images the image reader reads ("--pages").
+    std::optional<ReaderKind> reader;
+    QString pagesDir;
 };
 
 inline constexpr int kRunExited = 0;

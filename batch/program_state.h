@@ -75,6 +75,8 @@ struct ProgramState {
     bool SheetOk = true;
     QString ErrorWindows;
     std::array<int, 91> ConditionFlags{};
+    // The windows the reader was not sure of on this sheet, for the operator.
+    std::vector<DoubtfulWindow> DoubtfulWindows;
     QString DisplayText;
     bool ShowRawReply = false;
     qint64 sheetsHandled = 0;  // sheets that reached an output this run, for the transcript
@@ -106,7 +108,8 @@ inline ReaderBackend& batchReader(ProgramState& state) {
 
 // The sheet in hand as a turn writes it: its texts and the batch's typed values.
 inline Sheet sheetInHand(ProgramState& state) {
-    return {state.WindowText, TypedValues(state.batch.form)};
+    state.DoubtfulWindows.clear();
+    return {state.WindowText, TypedValues(state.batch.form), &state.DoubtfulWindows};
 }
 
 // "Closes every file that the program has open": the error file. The results database is

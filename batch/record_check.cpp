@@ -1,5 +1,7 @@
 #include "batch/record_check.h"
 
+#include <algorithm>
+
 #include "backend/completion.h"
 #include "batch/center_sheet.h"
 #include "batch/display.h"
@@ -43,8 +45,22 @@ void correctWindow(ProgramState& state, int i, bool paint) {
 
 namespace {
 
+// A window whose marks the reader was not sure of is put to the operator as a window that
+// failed its check, with the part of the page beside the question; false on No.
+bool checkDoubtful(ProgramState& state, int i) {
+    const auto d = std::find_if(state.DoubtfulWindows.begin(), state.DoubtfulWindows.end(),
+                                [&](const DoubtfulWindow& w) { return w.window == i; });
+    if (d == state.DoubtfulWindows.end()) return true;
+    state.op.showPicture(d->picture);
+    const bool yes = ask(state, saveQuestion());
+    if (yes) correctWindow(state, i, true);
+    state.op.showPicture({});
+    return yes;
+}
+
 // The questions and error-sheet hits of window i; false when the operator rejects the sheet.
 bool checkWindow(ProgramState& state, int i) {
+    if (!checkDoubtful(state, i)) return false;
     FormDefinition& form = state.batch.form;
     const WindowDef& w = form.window(i);
     const QChar kind = w.kind();

@@ -143,6 +143,13 @@ void ScriptedOperator::paintWindow(int window, Rgb colour) {
              .arg(colour.blue));
 }
 
+void ScriptedOperator::showPicture(const PagePicture& picture) {
+    // The picture itself is the window's; the transcript says what it shows.
+    if (!picture.empty())
+        note(QStringLiteral("picture ") + picture.caption +
+               QStringLiteral(" (%1x%2)").arg(picture.width).arg(picture.height));
+}
+
 void ScriptedOperator::showDisplay(const QString& displayText) {
     note(QStringLiteral("display ") + displayText);
 }

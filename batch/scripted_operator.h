@@ -63,6 +63,7 @@ class ScriptedOperator : public Operator {
     QString openFile(const OpenFileRequest& request) override;
     void paintWindow(int window, Rgb colour) override;
     void showDisplay(const QString& displayText) override;
+    void showPicture(const PagePicture& picture) override;
     void setText(Control control, const QString& text) override;
     void setEnabled(Control control, bool enabled) override;
     void setVisible(Control control, bool visible) override;

@@ -13,7 +13,8 @@ namespace {
 const char kUsage[] =
     "usage: varnel-batch --dir PROGRAM_DIR --form NAME --data DATA_FILE [--answers FILE]\n"
     "                    [--stop-after N] [--continue] [--leftover-data FILE]\n"
-    "                    [--simulated-time]\n";
+    "                    [--simulated-time] [--reader usb|serial|nanhao|image]\n"
+    "                    [--pages DIR]\n";
 
 }  // namespace
 

@@ -135,6 +135,26 @@ TurnOutcome ImageBackend::turn(Sheet& sheet) {
             tellUnreadable(*front);
             return TurnOutcome::ErrorSheet;
         }
+        // A timing track that shows another count of reading lines: the dedicated reader's
+        // question and rules for it.
+        if (const int lines = ctx_.form.ReadingLineCount; front->linesRead != lines) {
+            const QString question = QStringLiteral("Okuma çizgisi sayısı yanlış ") + u' ' +
+                                     QString::number(front->linesRead) + u'\r' +
+                                     QStringLiteral("Devam edilecek mi?");
+            const Settings& settings = ctx_.settings;
+            if (!settings.secondTray || settings.StopOnError == 1) {
+                const bool goOn = ctx_.op.message(question, Buttons::YesNo) == Answer::Yes;
+                if (goOn || !settings.secondTray) {
+                    putAside();
+                    if (goOn) continue;
+                    return TurnOutcome::EndBatch;
+                }
+            } else {
+                reasonInHand_ = QStringLiteral("Okuma çizgisi sayısı yanlış ") +
+                                QString::number(front->linesRead);
+                return TurnOutcome::ErrorSheet;
+            }
+        }
         std::optional<image::PageReading> back;
         if (geometry_->sides.size() > 1) {
             back = ahead_->take();

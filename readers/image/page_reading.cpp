@@ -65,6 +65,7 @@ PageReading readPageImage(const cv::Mat& grey, const PageExpect& e) {
     }
     out.upsideDown = r.upsideDown;
     out.mmToPx = r.mmToPx;
+    out.linesRead = r.linesFound;
     const std::optional<QString> qr = readSheetQr(grey, r, g.qr);
     if (!qr) {
         out.reason = QStringLiteral("Karekod okunamadı");

@@ -41,6 +41,7 @@ struct PageReading {
     QString reason;  // Turkish, when the page is not a readable sheet of the form
     sheet::Side side = sheet::Side::Front;
     bool upsideDown = false;
+    int linesRead = 0;  // the timing track's bars found
     cv::Matx33d mmToPx = cv::Matx33d::eye();
     MarkGrid grid;
     std::vector<BubbleRead> bubbles;  // every bubble of the side, as read

@@ -295,6 +295,7 @@ found:
         }
     };
     for (const BoxMm& b : g.timingBars) fitMark(b);
+    r.linesFound = r.barsFound;
     for (const BoxMm& b : g.positionMarks) fitMark(b);
     if (r.barsFound < int(g.timingBars.size() + g.positionMarks.size()) / 2) {
         r.reason = QStringLiteral("Zamanlama çizgisi okunamadı");

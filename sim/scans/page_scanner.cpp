@@ -37,6 +37,14 @@ QImage PageScanner::markedPage(const sim::DeckSheet& sheet, std::size_t side,
                               side == 0 ? sheet.barcode : QString());
         const sim::DeckSide* marks = side == 0 ? &sheet.front : sheet.back ? &*sheet.back : nullptr;
         if (marks) drawPencilMarks(p, g, *marks, seed);
+        // A reader that counts fewer reading lines than the form's: the track's last bars
+        // are torn off or covered.
+        if (sheet.linesRead)
+            for (std::size_t l = std::size_t(std::max(0, *sheet.linesRead)); l < g.timingBars.size();
+                 ++l) {
+                const sheet::BoxMm& b = g.timingBars[l];
+                p.fillRect(QRectF(b.left - 0.3, b.top - 0.3, b.width + 0.6, b.height + 0.6), Qt::white);
+            }
     }
     if (sheet.page.upsideDown) page = page.mirrored(true, true);
     if (sheet.page.cut) page = page.copy(0, 0, page.width(), page.height() / 2);
