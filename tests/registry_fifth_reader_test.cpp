@@ -67,7 +67,7 @@ TEST(FifthReader, ABatchReadsThroughTheRegistryTableAlone) {
     table.push_back({kFixedGrid,
                      make<FixedGridReader>,
                      u"Sabit",
-                     {10, u"Sabit Izgara", 0xC0C0C0, 0b0100, nullptr}});
+                     {11, u"Sabit Izgara", 0xC0C0C0, 0b0100, nullptr}});
 
     const sim::GeneratedDeck deck =
         sim::generateDeck(parseFormDefinition(kForm),
@@ -98,9 +98,9 @@ TEST(FifthReader, ABatchReadsThroughTheRegistryTableAlone) {
 
     // Its place in the panel: a reader family of its own, chosen over USB, named in Label12.
     const std::vector<ReaderFamily> families = readerFamilies(table);
-    ASSERT_EQ(families.size(), 3u);
+    ASSERT_EQ(families.size(), readerFamilies().size() + 1);
     EXPECT_EQ(families.back().caption, u"Sabit Izgara"_qs);
-    EXPECT_EQ(panelReader(10, Connection::Com1, table), kFixedGrid);
+    EXPECT_EQ(panelReader(11, Connection::Com1, table), kFixedGrid);
     EXPECT_EQ(QString::fromUtf16(readerEntry(kFixedGrid, table).name), u"Sabit"_qs);
 }
 

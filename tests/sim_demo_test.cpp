@@ -93,7 +93,8 @@ TEST(Demo, HeadlessRunWritesTheLinesTheGeneratorExpects) {
 }
 
 // The choices the demo offers in the settings panel read the same deck: "Com1" through the
-// simulated serial reader on a pseudo-terminal, "Nanhao" through the simulated OmrUsb.
+// simulated serial reader on a pseudo-terminal, "Nanhao" through the simulated OmrUsb, and
+// the reader of page images the deck's sheets scanned into a folder.
 TEST(Demo, EveryConnectionReadsTheExamDeck) {
     if (!QFile::exists(kBatch) || !QFile::exists(kSimSerial))
         GTEST_SKIP() << "varnel-batch or varnel-sim-serial is not built";
@@ -102,9 +103,11 @@ TEST(Demo, EveryConnectionReadsTheExamDeck) {
         Connection connection;
         bool nanhao;
         QStringList answers;
+        bool pages = false;
     } cases[] = {
         {"serial", Connection::Com1, false, {u"Yes"_qs, u"text:B"_qs, u"No"_qs, u"Yes"_qs}},
         {"nanhao", Connection::Usb, true, {u"Yes"_qs, u"text:B"_qs, u"No"_qs}},
+        {"image", Connection::Usb, false, {u"Yes"_qs, u"text:B"_qs, u"No"_qs, u"Yes"_qs}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,8 +123,20 @@ TEST(Demo, EveryConnectionReadsTheExamDeck) {
         ASSERT_TRUE(writeSettingsFile(folder, settings));
         ASSERT_TRUE(writeTextLines(tmp.filePath(QStringLiteral("answers.txt")), c.answers));
 
+        QStringList pages;
+        if (c.pages) {
+            const QString dir = tmp.filePath(QStringLiteral("sayfalar"));
+            const ToolRun scanned = runTool(
+                QStringLiteral(VARNEL_BINARY_DIR "/sim/varnel-deck"),
+                {QStringLiteral("--pages"), dir, QStringLiteral("--form"),
+                 folder + QStringLiteral("/sinav.fmt"), QStringLiteral("--distort"),
+                 QStringLiteral("scanner"), folder + QStringLiteral("/sim-deck.txt")},
+                headlessEnvironment());
+            ASSERT_EQ(scanned.exitCode, 0) << scanned.err.toStdString();
+            pages = {QStringLiteral("--pages"), dir};
+        }
         QProcess reader;
-        if (!c.nanhao) {
+        if (!c.nanhao && !c.pages) {
             reader.start(kSimSerial,
                          {QStringLiteral("--folder"), folder, QStringLiteral("--deck"),
                           folder + QStringLiteral("/sim-deck.txt"), QStringLiteral("--port"),
@@ -135,10 +150,11 @@ TEST(Demo, EveryConnectionReadsTheExamDeck) {
         }
         const QString data = folder + QStringLiteral("/sinav.dat");
         const ToolRun r = runTool(
-            kBatch, {QStringLiteral("--dir"), folder, QStringLiteral("--form"),
+            kBatch, QStringList{QStringLiteral("--dir"), folder, QStringLiteral("--form"),
                      QStringLiteral("sinav"), QStringLiteral("--data"), data,
-                     QStringLiteral("--answers"), tmp.filePath(QStringLiteral("answers.txt"))});
-        if (!c.nanhao) {
+                     QStringLiteral("--answers"), tmp.filePath(QStringLiteral("answers.txt"))} +
+                        pages);
+        if (!c.nanhao && !c.pages) {
             reader.terminate();
             reader.waitForFinished();
         }

@@ -46,12 +46,13 @@ void FolderSource::list() {
     for (const QString& name : names) {
         if (name.startsWith(u'.') || name.startsWith(u'~') || !isPageFileName(name)) continue;
         if (taken_.count(name)) continue;
-        if (settleMs_ > 0) {
+        if (settleMs_ > 0 && listed_) {
             const QFileInfo info(dir.filePath(name));
             if (info.lastModified().toUTC().msecsTo(now) < settleMs_) continue;
         }
         fresh.append(name);
     }
+    listed_ = true;
     std::sort(fresh.begin(), fresh.end(), naturalLess);
     for (const QString& name : fresh) files_.push_back(name);
 }

@@ -25,8 +25,8 @@ struct SourcePage {
 
 class FolderSource {
   public:
-    // `settleMs`: a file changed within this many milliseconds may still be being written and
-    // waits for a later look.
+    // `settleMs`: once the files there at the start are taken, a file changed within this many
+    // milliseconds may still be being written and waits for a later look.
     explicit FolderSource(QString folder, qint64 settleMs = 1000);
 
     // The next page, or none while the folder holds no page not taken yet.
@@ -42,6 +42,7 @@ class FolderSource {
     std::unordered_set<QString> taken_;
     QString current_;
     int page_ = 0, pages_ = 0;
+    bool listed_ = false;
 };
 
 }  // namespace varnel::image
