@@ -1,8 +1,8 @@
 #include "batch/batch_runner.h"
 
 #include <QElapsedTimer>
-#include <algorithm>
 #include <QFile>
+#include <algorithm>
 
 #include "batch/batch_start.h"
 #include "batch/folder_lock.h"
@@ -106,8 +106,7 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
             continue;
         }
         if (a != u"--dir" && a != u"--form" && a != u"--data" && a != u"--answers" &&
-            a != u"--stop-after" && a != u"--leftover-data" && a != u"--reader" &&
-            a != u"--pages")
+            a != u"--stop-after" && a != u"--leftover-data" && a != u"--reader" && a != u"--pages")
             return {std::nullopt, QStringLiteral("unknown argument: ") + a};
         const std::optional<QString> v = value();
         if (!v) return {std::nullopt, a + QStringLiteral(" needs a value")};
@@ -134,8 +133,7 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
             if (found == std::end(kNames))
                 return {std::nullopt, QStringLiteral("--reader is usb, serial, nanhao or image")};
             options.reader = found->second;
-        }
-        else {
+        } else {
             bool ok = false;
             options.stopAfter = v->toInt(&ok);
             if (!ok || options.stopAfter < 1)

@@ -147,7 +147,7 @@ void ScriptedOperator::showPicture(const PagePicture& picture) {
     // The picture itself is the window's; the transcript says what it shows.
     if (!picture.empty())
         note(QStringLiteral("picture ") + picture.caption +
-               QStringLiteral(" (%1x%2)").arg(picture.width).arg(picture.height));
+             QStringLiteral(" (%1x%2)").arg(picture.width).arg(picture.height));
 }
 
 void ScriptedOperator::showDisplay(const QString& displayText) {

@@ -105,7 +105,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # stand-ins for the window's fonts; Liberation Sans is also the printed sheet's type, and
 # Qt's offscreen platform, with which varnel-form and varnel-deck draw without a display,
 # comes with the Qt Gui library they link. (libpq5 for the results center, ZXing for the
-# sheet's codes, OpenCV and libtiff for the scanned pages are linked.)
+# sheet's codes, OpenCV and libtiff for the scanned pages, Poppler and SANE for the reader of
+# page images are linked.)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_MAIN_PACKAGE_NAME varnel)
 set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS

@@ -35,9 +35,10 @@ bool writeImageSettingsFile(const QString& programDir, const Settings& s) {
     const QString path = folderEntry(programDir, imageSettingsFileName());
     if (s.reader != ReaderKind::Image && !QFileInfo::exists(path)) return true;
     QString text;
-    text += QStringLiteral("okuyucu=") +
-            (s.reader == ReaderKind::Image ? QStringLiteral("goruntu") : QStringLiteral("sekonic")) +
-            QStringLiteral("\r\n");
+    text +=
+        QStringLiteral("okuyucu=") +
+        (s.reader == ReaderKind::Image ? QStringLiteral("goruntu") : QStringLiteral("sekonic")) +
+        QStringLiteral("\r\n");
     text += QStringLiteral("kaynak=") +
             (s.imageSource == ImageSource::Scanner ? QStringLiteral("tarayici")
                                                    : QStringLiteral("klasor")) +

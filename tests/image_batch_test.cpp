@@ -179,9 +179,11 @@ TEST(ImageBatch, PagesThatMustNotReadAreErrorSheetsWithTheirReason) {
     const QStringList transcript = b.run({}, true);
     const QString all = transcript.join(u'\n');
     // The first sheet and the one fed upside down read; the others are error sheets.
-    EXPECT_EQ(b.lines(), (QStringList{s.deck.dataLines[0], s.deck.dataLines[4]})) << all.toStdString();
-    for (const QString& why : {u"2.jpg\\rBoş sayfa"_qs, u"3.jpg\\rBaşka bir formun sayfası (form: baska-form)"_qs,
-                               u"4.jpg\\rYarım sayfa"_qs, u"6.png\\rDosya okunamadı"_qs})
+    EXPECT_EQ(b.lines(), (QStringList{s.deck.dataLines[0], s.deck.dataLines[4]}))
+        << all.toStdString();
+    for (const QString& why :
+         {u"2.jpg\\rBoş sayfa"_qs, u"3.jpg\\rBaşka bir formun sayfası (form: baska-form)"_qs,
+          u"4.jpg\\rYarım sayfa"_qs, u"6.png\\rDosya okunamadı"_qs})
         EXPECT_TRUE(all.contains(u"display Okunamayan sayfa: "_qs + why)) << why.toStdString();
     EXPECT_EQ(QFile(b.dir.filePath(u"cevap.hat"_qs)).size() > 0, true);
     EXPECT_TRUE(transcript.contains(u"caption Label2(3) 4"_qs));
@@ -196,8 +198,9 @@ TEST(ImageBatch, ADoubtfulMarkIsAskedWithItsCrop) {
     const QStringList transcript = b.run({u"Yes"_qs, u"text:ABCDE"_qs});
     const QString all = transcript.join(u'\n');
     EXPECT_TRUE(all.contains(u"picture 1.png, pencere 1: Cevaplar ("_qs)) << all.toStdString();
-    EXPECT_TRUE(all.contains(u"message YesNo Hatalı kodlanan alanlar var! Kaydedilsin mi?\nanswer Yes\npaint 1 0 128 "
-                             u"64\ninput Lütfen yazınız | AB DE"_qs))
+    EXPECT_TRUE(all.contains(
+        u"message YesNo Hatalı kodlanan alanlar var! Kaydedilsin mi?\nanswer Yes\npaint 1 0 128 "
+        u"64\ninput Lütfen yazınız | AB DE"_qs))
         << all.toStdString();
     EXPECT_EQ(b.lines(), s.deck.dataLines);
 }
@@ -206,9 +209,8 @@ TEST(ImageBatch, DevamReadsThePagesThatArrivedAfterTheEmptyTray) {
     const Scans s = scan({{u"ABCDE"_qs, u"A"_qs}, {u"EDCBA"_qs, u"B"_qs}}, u"clean"_qs);
     Batch b;
     writeFile(b.pages() + u"/1.png"_qs, s.pages[0]);
-    const QStringList transcript = b.run({u"No"_qs}, false, [&](ProgramState&) {
-        writeFile(b.pages() + u"/2.png"_qs, s.pages[1]);
-    });
+    const QStringList transcript = b.run(
+        {u"No"_qs}, false, [&](ProgramState&) { writeFile(b.pages() + u"/2.png"_qs, s.pages[1]); });
     EXPECT_EQ(transcript.filter(u"Tepsi Boş"_qs).size(), 2);
     EXPECT_EQ(b.lines(), s.deck.dataLines) << transcript.join(u'\n').toStdString();
 }

@@ -126,12 +126,12 @@ TEST(Demo, EveryConnectionReadsTheExamDeck) {
         QStringList pages;
         if (c.pages) {
             const QString dir = tmp.filePath(QStringLiteral("sayfalar"));
-            const ToolRun scanned = runTool(
-                QStringLiteral(VARNEL_BINARY_DIR "/sim/varnel-deck"),
-                {QStringLiteral("--pages"), dir, QStringLiteral("--form"),
-                 folder + QStringLiteral("/sinav.fmt"), QStringLiteral("--distort"),
-                 QStringLiteral("scanner"), folder + QStringLiteral("/sim-deck.txt")},
-                headlessEnvironment());
+            const ToolRun scanned =
+                runTool(QStringLiteral(VARNEL_BINARY_DIR "/sim/varnel-deck"),
+                        {QStringLiteral("--pages"), dir, QStringLiteral("--form"),
+                         folder + QStringLiteral("/sinav.fmt"), QStringLiteral("--distort"),
+                         QStringLiteral("scanner"), folder + QStringLiteral("/sim-deck.txt")},
+                        headlessEnvironment());
             ASSERT_EQ(scanned.exitCode, 0) << scanned.err.toStdString();
             pages = {QStringLiteral("--pages"), dir};
         }
@@ -149,11 +149,12 @@ TEST(Demo, EveryConnectionReadsTheExamDeck) {
                 << "no COM1 link after 5 s: " << reader.readAllStandardError().toStdString();
         }
         const QString data = folder + QStringLiteral("/sinav.dat");
-        const ToolRun r = runTool(
-            kBatch, QStringList{QStringLiteral("--dir"), folder, QStringLiteral("--form"),
-                     QStringLiteral("sinav"), QStringLiteral("--data"), data,
-                     QStringLiteral("--answers"), tmp.filePath(QStringLiteral("answers.txt"))} +
-                        pages);
+        const ToolRun r =
+            runTool(kBatch, QStringList{QStringLiteral("--dir"), folder, QStringLiteral("--form"),
+                                        QStringLiteral("sinav"), QStringLiteral("--data"), data,
+                                        QStringLiteral("--answers"),
+                                        tmp.filePath(QStringLiteral("answers.txt"))} +
+                                pages);
         if (!c.nanhao && !c.pages) {
             reader.terminate();
             reader.waitForFinished();

@@ -6,9 +6,9 @@
 namespace varnel::image {
 namespace {
 
-constexpr double kInk = 0.5;             // darker than halfway from white to black
+constexpr double kInk = 0.5;              // darker than halfway from white to black
 constexpr double kStrokeCover = 1.0 / 6;  // of the inside
-constexpr double kStrokeReach = 0.7;     // of the inside's width and height
+constexpr double kStrokeReach = 0.7;      // of the inside's width and height
 
 int toLevel(double darkness) {
     return std::clamp(static_cast<int>(std::lround(15 * darkness)), 0, 15);
@@ -51,7 +51,8 @@ BubbleInk bubbleInk(const cv::Mat& grey, const Registration& r, const sheet::Poi
             if (d >= kInk) {
                 inkSum += d;
                 ++inkN;
-                u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+                u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v),
+                v1 = std::max(v1, v);
             }
         }
     }

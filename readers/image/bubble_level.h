@@ -20,8 +20,8 @@ namespace varnel::image {
 inline constexpr double kInsideShare = 0.75;
 
 struct BubbleInk {
-    int level = 0;       // 0-15 by the rule above
-    int meanLevel = 0;   // 0-15: the mean darkness alone
+    int level = 0;         // 0-15 by the rule above
+    int meanLevel = 0;     // 0-15: the mean darkness alone
     bool strokes = false;  // the pencil reaches across: the level is its darkness
 };
 

@@ -39,13 +39,15 @@ bool ImageBackend::open() {
     ahead_.reset();
     if (s.imageSource == ImageSource::Scanner) {
         if (s.imageScanner.isEmpty()) {
-            ctx_.op.message(QStringLiteral("Tarayıcı seçilmemiş: Ayarlar'dan bir tarayıcı seçiniz."),
-                            Buttons::Ok, Icon::Error);
+            ctx_.op.message(
+                QStringLiteral("Tarayıcı seçilmemiş: Ayarlar'dan bir tarayıcı seçiniz."),
+                Buttons::Ok, Icon::Error);
             return false;
         }
-        const QString dir = QDir(ctx_.ProgramDir).filePath(
-            image::evidenceFolderName() + QStringLiteral("/tarama-") +
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        const QString dir =
+            QDir(ctx_.ProgramDir)
+                .filePath(image::evidenceFolderName() + QStringLiteral("/tarama-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         scanner_ = std::make_unique<image::ScannerSource>(s.imageScanner, dir, false);
         if (const QString why = scanner_->open(); !why.isEmpty()) {
             ctx_.op.message(QStringLiteral("Tarayıcı açılamadı: ") + s.imageScanner + u'\r' + why,
@@ -100,8 +102,8 @@ std::optional<image::SourcePage> ImageBackend::nextPage() {
 }
 
 void ImageBackend::tellUnreadable(const image::PageReading& page) {
-    const QString text = QStringLiteral("Okunamayan sayfa: ") + pageName(page.ref) + u'\r' +
-                         page.reason;
+    const QString text =
+        QStringLiteral("Okunamayan sayfa: ") + pageName(page.ref) + u'\r' + page.reason;
     ctx_.op.showDisplay(text);
     if (ctx_.settings.StopOnError == 1) ctx_.op.message(text, Buttons::Ok, Icon::Error);
 }
@@ -116,8 +118,8 @@ TurnOutcome ImageBackend::turn(Sheet& sheet) {
         if (!front) {
             ReaderCondition condition;
             if (!reasonInHand_.isEmpty()) {
-                condition =
-                    ReaderCondition::asked(reasonInHand_ + u'\r' + QStringLiteral("Devam edilecek mi?"));
+                condition = ReaderCondition::asked(reasonInHand_ + u'\r' +
+                                                   QStringLiteral("Devam edilecek mi?"));
             } else {
                 condition = ReaderCondition::asked(QStringLiteral("Tepsi Boş ") + u'\r' +
                                                    QStringLiteral("Devam edilecek mi?"));
@@ -231,7 +233,8 @@ std::vector<SheetImage> ImageBackend::sheetImages(qint64 Sira) {
             image::windowCrop(decoded.grey, r.mmToPx, page, kPanePxPerMm, pageName(*ref), 4000);
         const double k = double(picture.page.width) / geometry_->pageWidth;
         for (const image::BubbleRead& b : r.bubbles) {
-            const sheet::BoxMm box = geometry_->bubbleBox(geometry_->cellCentre(b.line, b.position));
+            const sheet::BoxMm box =
+                geometry_->bubbleBox(geometry_->cellCentre(b.line, b.position));
             SheetImage::Outline o{box.left * k, box.top * k, box.width * k, box.height * k,
                                   SheetImage::Bubble::Blank};
             if (std::abs(b.level - t) <= 1)

@@ -31,11 +31,12 @@ cv::Rect imageRect(const cv::Mat& grey, const Registration& r, const sheet::BoxM
     double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
     const sheet::BoxMm g{box.left - marginMm, box.top - marginMm, box.width + 2 * marginMm,
                          box.height + 2 * marginMm};
-    for (const sheet::PointMm& c : {sheet::PointMm{g.left, g.top}, sheet::PointMm{g.right(), g.top},
-                                    sheet::PointMm{g.left, g.bottom()},
-                                    sheet::PointMm{g.right(), g.bottom()}}) {
+    for (const sheet::PointMm& c :
+         {sheet::PointMm{g.left, g.top}, sheet::PointMm{g.right(), g.top},
+          sheet::PointMm{g.left, g.bottom()}, sheet::PointMm{g.right(), g.bottom()}}) {
         const cv::Point2d p = r.toPx(c);
-        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x),
+        y1 = std::max(y1, p.y);
     }
     const cv::Rect all(0, 0, grey.cols, grey.rows);
     const cv::Rect rect(int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1 - x0)),

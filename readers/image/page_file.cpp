@@ -1,11 +1,12 @@
 #include "image/page_file.h"
 
+#include <poppler-qt6.h>
+
 #include <QFileInfo>
 #include <QImage>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <poppler-qt6.h>
 #include <vector>
 
 namespace varnel::image {

@@ -60,9 +60,9 @@ double darkness(double v, double white, double blackRatio) {
 }
 
 struct Search {
-    cv::Mat small;      // the image at the search size
-    cv::Mat dark;       // its pixels darker than half the paper's white
-    double f = 1;       // search pixels an image pixel
+    cv::Mat small;  // the image at the search size
+    cv::Mat dark;   // its pixels darker than half the paper's white
+    double f = 1;   // search pixels an image pixel
     std::vector<Blob> blobs;
     double darkShare = 0;
 };
@@ -84,7 +84,8 @@ Search search(const cv::Mat& grey, const cv::Mat& white, double whiteStep, doubl
     long inside = 0;
     for (int i = 1; i < n; ++i) {
         const int x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
-        const int bw = stats.at<int>(i, cv::CC_STAT_WIDTH), bh = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        const int bw = stats.at<int>(i, cv::CC_STAT_WIDTH),
+                  bh = stats.at<int>(i, cv::CC_STAT_HEIGHT);
         const int area = stats.at<int>(i, cv::CC_STAT_AREA);
         const bool border = x == 0 || y == 0 || x + bw >= s.small.cols || y + bh >= s.small.rows;
         if (border) continue;
@@ -154,10 +155,13 @@ std::optional<cv::Point2d> printCentre(const cv::Mat& grey, const Registration& 
     const BoxMm grown{box.left - margin, box.top - margin, box.width + 2 * margin,
                       box.height + 2 * margin};
     double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-    for (const auto& [x, y] : {std::pair{grown.left, grown.top}, {grown.right(), grown.top},
-                               {grown.left, grown.bottom()}, {grown.right(), grown.bottom()}}) {
+    for (const auto& [x, y] : {std::pair{grown.left, grown.top},
+                               {grown.right(), grown.top},
+                               {grown.left, grown.bottom()},
+                               {grown.right(), grown.bottom()}}) {
         const cv::Point2d p = apply(h, {x, y});
-        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x),
+        y1 = std::max(y1, p.y);
     }
     const int ix0 = std::max(0, int(std::floor(x0))), iy0 = std::max(0, int(std::floor(y0)));
     const int ix1 = std::min(grey.cols - 1, int(std::ceil(x1)));
@@ -214,8 +218,7 @@ Registration registerPage(const cv::Mat& grey, const sheet::SheetGeometry& g) {
     }
     // A first guess of the scale: the sheet fills most of the image one way or the other (a
     // half page keeps its width).
-    const double guess =
-        std::max(grey.cols / g.pageWidth, grey.rows / g.pageHeight) * 0.95;
+    const double guess = std::max(grey.cols / g.pageWidth, grey.rows / g.pageHeight) * 0.95;
     r.white = whiteMap(grey, guess, r.whiteStep);
     const double markMm = g.corners[0].box.width;
     const Search s = search(grey, r.white, r.whiteStep, guess, markMm);
@@ -305,8 +308,7 @@ found:
         std::nth_element(blacks.begin(), blacks.begin() + long(blacks.size() / 2), blacks.end());
         r.blackRatio = std::clamp(blacks[blacks.size() / 2], 0.0, 0.6);
     }
-    const cv::Mat fitted =
-        cv::findHomography(mm, px, cv::RANSAC, std::max(2.0, 0.35 * r.pxPerMm));
+    const cv::Mat fitted = cv::findHomography(mm, px, cv::RANSAC, std::max(2.0, 0.35 * r.pxPerMm));
     if (!fitted.empty()) r.mmToPx = cv::Matx33d(fitted);
     r.pxPerMm = scaleAt(r.mmToPx, {g.pageWidth / 2, g.pageHeight / 2});
     r.ok = true;

@@ -20,8 +20,8 @@ struct Registration {
     double blackRatio = 0.05;  // the timing bars' grey as a share of the paper's white there
     cv::Mat white;             // the paper's white, one pixel a `whiteStep` pixels of the image
     double whiteStep = 1;
-    int barsFound = 0;    // timing bars and position marks that took part in the fit
-    int linesFound = 0;   // the timing track's bars among them: the page's reading lines
+    int barsFound = 0;   // timing bars and position marks that took part in the fit
+    int linesFound = 0;  // the timing track's bars among them: the page's reading lines
 
     cv::Point2d toPx(const sheet::PointMm& p) const;
     // The paper's white around image pixel p.

@@ -4,8 +4,7 @@
 
 namespace varnel::image {
 
-ReadAhead::ReadAhead(std::function<std::optional<SourcePage>()> next, PageExpect expect,
-                     int depth)
+ReadAhead::ReadAhead(std::function<std::optional<SourcePage>()> next, PageExpect expect, int depth)
     : next_(std::move(next)),
       expect_(expect),
       depth_(depth > 0 ? depth : std::max(1, int(std::thread::hardware_concurrency()))) {}

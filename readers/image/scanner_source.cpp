@@ -139,7 +139,10 @@ ScanStep ScannerSource::next() {
     }
     if (status != SANE_STATUS_GOOD) {
         step.fault = faultText(status);
-        if (status == SANE_STATUS_IO_ERROR) close(); else sane_cancel(h);
+        if (status == SANE_STATUS_IO_ERROR)
+            close();
+        else
+            sane_cancel(h);
         return step;
     }
     SANE_Parameters p{};
@@ -158,7 +161,10 @@ ScanStep ScannerSource::next() {
         if (status == SANE_STATUS_EOF) break;
         if (status != SANE_STATUS_GOOD) {
             step.fault = faultText(status);
-            if (status == SANE_STATUS_IO_ERROR) close(); else sane_cancel(h);
+            if (status == SANE_STATUS_IO_ERROR)
+                close();
+            else
+                sane_cancel(h);
             return step;
         }
     }
@@ -169,17 +175,20 @@ ScanStep ScannerSource::next() {
     }
     cv::Mat page;
     if (p.format == SANE_FRAME_GRAY && p.depth == 8) {
-        page = cv::Mat(rows, p.pixels_per_line, CV_8UC1, bytes.data(), std::size_t(p.bytes_per_line))
-                   .clone();
+        page =
+            cv::Mat(rows, p.pixels_per_line, CV_8UC1, bytes.data(), std::size_t(p.bytes_per_line))
+                .clone();
     } else if (p.format == SANE_FRAME_GRAY && p.depth == 1) {
         page = cv::Mat(rows, p.pixels_per_line, CV_8UC1);
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < p.pixels_per_line; ++x) {
-                const unsigned char byte = bytes[std::size_t(y) * std::size_t(p.bytes_per_line) + std::size_t(x / 8)];
+                const unsigned char byte =
+                    bytes[std::size_t(y) * std::size_t(p.bytes_per_line) + std::size_t(x / 8)];
                 page.at<uchar>(y, x) = (byte >> (7 - x % 8)) & 1 ? 0 : 255;  // 1 is black
             }
     } else if (p.format == SANE_FRAME_RGB && p.depth == 8) {
-        const cv::Mat rgb(rows, p.pixels_per_line, CV_8UC3, bytes.data(), std::size_t(p.bytes_per_line));
+        const cv::Mat rgb(rows, p.pixels_per_line, CV_8UC3, bytes.data(),
+                          std::size_t(p.bytes_per_line));
         cv::cvtColor(rgb, page, cv::COLOR_RGB2GRAY);
     } else {
         step.fault = QStringLiteral("Tarayıcının verdiği görüntü okunamıyor");

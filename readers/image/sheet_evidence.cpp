@@ -15,8 +15,11 @@ void SheetEvidence::record(const QString& form, std::optional<qint64> sira, cons
     QFile file(dir.filePath(evidenceFolderName() + QStringLiteral("/kagitlar.txt")));
     if (!file.open(QIODevice::Append)) return;
     QStringList fields{QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                       form, sira ? QString::number(*sira) : QStringLiteral("-"), fate,
-                       pages.front.file, QString::number(pages.front.page)};
+                       form,
+                       sira ? QString::number(*sira) : QStringLiteral("-"),
+                       fate,
+                       pages.front.file,
+                       QString::number(pages.front.page)};
     if (pages.back) fields << pages.back->file << QString::number(pages.back->page);
     if (!reason.isEmpty()) fields << reason;
     for (QString& f : fields) f.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');

@@ -40,10 +40,11 @@ QImage PageScanner::markedPage(const sim::DeckSheet& sheet, std::size_t side,
         // A reader that counts fewer reading lines than the form's: the track's last bars
         // are torn off or covered.
         if (sheet.linesRead)
-            for (std::size_t l = std::size_t(std::max(0, *sheet.linesRead)); l < g.timingBars.size();
-                 ++l) {
+            for (std::size_t l = std::size_t(std::max(0, *sheet.linesRead));
+                 l < g.timingBars.size(); ++l) {
                 const sheet::BoxMm& b = g.timingBars[l];
-                p.fillRect(QRectF(b.left - 0.3, b.top - 0.3, b.width + 0.6, b.height + 0.6), Qt::white);
+                p.fillRect(QRectF(b.left - 0.3, b.top - 0.3, b.width + 0.6, b.height + 0.6),
+                           Qt::white);
             }
     }
     if (sheet.page.upsideDown) page = page.mirrored(true, true);
