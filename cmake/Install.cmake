@@ -11,7 +11,7 @@ if(CMAKE_LIBRARY_ARCHITECTURE)
 else()
   set(VARNEL_DEMO_LIB_DIR ${CMAKE_INSTALL_LIBDIR}/varnel)
 endif()
-set(VARNEL_MAIN_PROGRAMS varnel varnel-batch varnel-center varnel-form varnel-report)
+set(VARNEL_MAIN_PROGRAMS varnel dizgen varnel-batch varnel-center varnel-form varnel-report)
 set(VARNEL_DEMO_PROGRAMS varnel-deck varnel-sim-serial)
 
 foreach(component main demo)
@@ -108,7 +108,7 @@ set(CPACK_DEBIAN_MAIN_PACKAGE_NAME varnel)
 set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS
     "libqt6sql6-sqlite, qt6-translations-l10n, fonts-comic-neue, fonts-liberation2 | fonts-liberation, fonts-dejavu-core")
 set(CPACK_COMPONENT_MAIN_DESCRIPTION
-    "Optical mark reader program: answer sheets to fixed-width data files\nThe operator's window for Sekonic (serial, USB) and Nanhao (USB) readers, the\nbatch runner, the form printer, the report and the sample forms.")
+    "Optical mark reader program: answer sheets to fixed-width data files\nThe operator's window for Sekonic (serial, USB) and Nanhao (USB) readers, the\nform designer Dizgen, the batch runner, the form printer, the report and the\nsample forms.")
 set(CPACK_DEBIAN_DEMO_PACKAGE_NAME varnel-demo)
 set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "varnel (= ${PROJECT_VERSION})")
 set(CPACK_COMPONENT_DEMO_DESCRIPTION

@@ -99,8 +99,8 @@ void HeaderPanel::refresh() {
     positions_->setValue(h.ColumnCount);
     threshold_->setValue(std::clamp(h.threshold, -255, 255));
     thresholdMeaning_->setText(
-        QStringLiteral("Koyuluğu %1'den büyük olan yer işaretli sayılır (koyuluk 0 beyaz, %2 "
-                       "siyah; dosyada onaltılık %3).")
+        QStringLiteral("Koyuluğu eşikten (%1) büyük olan yer işaretli sayılır (koyuluk 0 beyaz, "
+                       "%2 siyah; dosyada onaltılık %3).")
             .arg(h.threshold)
             .arg(kDarkestLevel)
             .arg(designer_.form().ThresholdHex));
