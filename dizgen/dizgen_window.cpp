@@ -80,7 +80,13 @@ void DizgenWindow::buildLayout() {
     auto* left = new QWidget;
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
+    directionNote_ = new QLabel(
+        QStringLiteral("Ters form (T): kağıt okuyucuya 180° dönük girer. Izgara satırları ve "
+                       "pozisyonları dosyada yazıldığı gibi gösterir."));
+    directionNote_->setObjectName(QStringLiteral("DirectionNote"));
+    directionNote_->setWordWrap(true);
     leftLayout->addWidget(sides_);
+    leftLayout->addWidget(directionNote_);
     leftLayout->addWidget(gridArea_, 1);
 
     windowPanel_ = new WindowPanel(designer_);
@@ -291,6 +297,7 @@ void DizgenWindow::refreshTitle() {
 }
 
 void DizgenWindow::refreshFindings() {
+    directionNote_->setVisible(designer_.form().reversed());
     findings_->clear();
     int refusals = 0;
     for (const Finding& f : designer_.findings()) {

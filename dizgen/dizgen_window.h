@@ -66,6 +66,7 @@ class DizgenWindow : public QMainWindow {
     FormGrid* grid_ = nullptr;
     QTabBar* sides_ = nullptr;
     QScrollArea* gridArea_ = nullptr;
+    QLabel* directionNote_ = nullptr;
     QTabWidget* panels_ = nullptr;
     WindowPanel* windowPanel_ = nullptr;
     HeaderPanel* headerPanel_ = nullptr;

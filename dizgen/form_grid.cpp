@@ -4,8 +4,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 
+#include "dizgen/code_meanings.h"
 #include "formdef/form_checks.h"
 
 namespace varnel::dizgen {
@@ -417,6 +419,35 @@ void FormGrid::keyPressEvent(QKeyEvent* event) {
 
 bool FormGrid::focusNextPrevChild(bool next) {
     selectNext(next);
+    return true;
+}
+
+bool FormGrid::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    // The codes of the window under the pointer, in words.
+    const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+    const std::optional<QPoint> cell = cellAt(pos);
+    const int i = cell ? windowAt(*cell) : 0;
+    if (i == 0) {
+        QToolTip::hideText();
+        return true;
+    }
+    const WindowDef& w = designer_.form().window(i);
+    QString layout = w.Layout;
+    for (const Meaning& m : layoutMeanings())
+        if (QString(m.letter) == w.Layout) layout += u" — "_qs + m.title;
+    const Meaning kind = kindMeaning(w.kind());
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                       QStringLiteral("%1 nolu pencere: %2\nSatır %3–%4, pozisyon %5–%6\nDüzen: "
+                                      "%7\nAlan türü: %8 — %9")
+                           .arg(i)
+                           .arg(w.FieldName.trimmed())
+                           .arg(w.x1)
+                           .arg(w.x2)
+                           .arg(w.y1)
+                           .arg(w.y2)
+                           .arg(layout, w.FieldCode.left(1), kind.title),
+                       this);
     return true;
 }
 

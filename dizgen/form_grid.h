@@ -51,6 +51,7 @@ class FormGrid : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     enum class Drag { None, Draw, Move, Resize };
