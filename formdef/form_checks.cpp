@@ -197,18 +197,27 @@ void serialWindowString(const FormDefinition& form, Checks& out) {
     }
 }
 
-// The rules in the order their findings are listed. A new check is one function and one line.
-using Rule = void (*)(const FormDefinition&, Checks&);
+// The rules in the order their findings are listed, each with what it finds. A new check is
+// one function and one line.
+struct Rule {
+    Severity severity;
+    void (*run)(const FormDefinition&, Checks&);
+};
 constexpr Rule kRules[] = {
-    tooManyWindows, threshold, notDrawable, sideOrder, secondKey,          rangeBounds,
-    fewerEntries,   overlaps,  outsideForm, symbols,   serialWindowString,
+    {Severity::Refusal, tooManyWindows},     {Severity::Refusal, threshold},
+    {Severity::Warning, notDrawable},        {Severity::Warning, sideOrder},
+    {Severity::Warning, secondKey},          {Severity::Warning, rangeBounds},
+    {Severity::Warning, fewerEntries},       {Severity::Warning, overlaps},
+    {Severity::Warning, outsideForm},        {Severity::Warning, symbols},
+    {Severity::Warning, serialWindowString},
 };
 
 }  // namespace
 
-std::vector<FormCheck> formChecks(const FormDefinition& form) {
+std::vector<FormCheck> formChecks(const FormDefinition& form, bool refusalsOnly) {
     Checks out;
-    for (Rule rule : kRules) rule(form, out);
+    for (const Rule& rule : kRules)
+        if (!refusalsOnly || rule.severity == Severity::Refusal) rule.run(form, out);
     return out;
 }
 

@@ -40,9 +40,9 @@ struct FormCheck {
     QString text;
 };
 
-// Every check of the form, rule by rule in the order of the rules' table, each rule's findings
-// in window order.
-std::vector<FormCheck> formChecks(const FormDefinition& form);
+// The checks of the form, rule by rule in the order of the rules' table, each rule's findings
+// in window order; only the refusals when `refusalsOnly`.
+std::vector<FormCheck> formChecks(const FormDefinition& form, bool refusalsOnly = false);
 
 // The texts of the refusals among `checks`, in their order.
 QStringList refusalTexts(const std::vector<FormCheck>& checks);
