@@ -186,13 +186,18 @@ void Designer::update() {
     findings_.clear();
     overlapping_.assign(std::size_t(windowCount()) + 1, false);
     const std::vector<FormCheck> checks = formChecks(form_);
-    for (const FormCheck& c : checks) {
-        if (c.severity != FormCheck::Severity::Refusal) continue;
-        findings_.push_back({true, c.window, c.other, c.text});
+    if (reader_.refusals) {
+        for (const QString& text : reader_.refusals(form_))
+            findings_.push_back({true, windowNamed(text), 0, text});
+    } else {
+        for (const FormCheck& c : checks)
+            if (c.severity == FormCheck::Severity::Refusal)
+                findings_.push_back({true, c.window, c.other, c.text});
     }
-    if (reader_.limits)
-        for (const QString& text : reader_.limits(form_))
-            findings_.push_back({true, windowNamed(text), 0, reader_.name + u": "_qs + text});
+    if (reader_.others)
+        for (const ReaderLimit& l : reader_.others(form_))
+            findings_.push_back({false, windowNamed(l.text), 0,
+                                 QStringLiteral("%1 okuyucuda okunmaz: %2").arg(l.reader, l.text)});
     for (const FormCheck& c : checks) {
         if (c.severity == FormCheck::Severity::Refusal) continue;
         findings_.push_back({false, c.window, c.other, c.text});

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "dizgen/batch_start_check.h"
 #include "formdef/form.h"
 #include "formdef/form_document.h"
 #include "formdef/form_lines.h"
@@ -26,10 +27,13 @@ struct Finding {
     QString text;
 };
 
-// The reader's own limits on a form, and the reader's name in the list of findings.
+// What the reading program says of a form with the readers of its folder: the name of the
+// reader its settings choose, the batch start's refusals with it (the form's own among them),
+// and what the other readers could not read.
 struct ReaderLimits {
     QString name;
-    std::function<QStringList(const FormDefinition&)> limits;
+    std::function<QStringList(const FormDefinition&)> refusals;
+    std::function<std::vector<ReaderLimit>(const FormDefinition&)> others;
 };
 
 class Designer : public QObject {

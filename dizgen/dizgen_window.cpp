@@ -45,8 +45,12 @@ QScrollArea* scrolled(QWidget* w, bool resizable) {
 }  // namespace
 
 DizgenWindow::DizgenWindow(const QString& programDir, QWidget* parent)
-    : QMainWindow(parent), programDir_(programDir) {
+    : QMainWindow(parent), programDir_(programDir), batchStart_(programDir) {
     setObjectName(QStringLiteral("Dizgen"));
+    designer_.setReaderLimits(
+        {batchStart_.readerName(),
+         [this](const FormDefinition& form) { return batchStart_.refusals(form); },
+         [this](const FormDefinition& form) { return batchStart_.otherReaders(form); }});
     designer_.reset(templateDocument(formTemplates().back()), QString());
     buildLayout();
     buildActions();

@@ -62,6 +62,7 @@ class DizgenWindow : public QMainWindow {
     void followSelection(int window);
 
     QString programDir_;
+    BatchStartCheck batchStart_;
     Designer designer_;
     FormGrid* grid_ = nullptr;
     QTabBar* sides_ = nullptr;

@@ -13,12 +13,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "dizgen/line_preview.h"
 #include "dizgen/sample_line.h"
 #include "formdef/form_reader.h"
+#include "settings/settings_file.h"
 #include "tests/ui_driver.h"
 
 using namespace varnel;
@@ -205,4 +207,56 @@ TEST(DizgenWindow, TheSampleLineIsTheBatchsLineForTheAnswers) {
     EXPECT_TRUE(separated.error.isEmpty()) << separated.error.toStdString();
     EXPECT_TRUE(separated.line.startsWith(u"123456;00001;"_qs)) << separated.line.toStdString();
     EXPECT_EQ(separated.places[1].first, 8);
+}
+
+TEST(DizgenWindow, TheChecksAreTheBatchStartsWithTheFoldersReader) {
+    QApplication& app = varnel::testing::app();
+    (void)app;
+    const QByteArray tall = "160=48=5=D=*= =\r\n150=160=01=05=1=Y=ABCDE=T0=Son=\r\n";
+    QByteArray sets = "40=48=5=D=*= =\r\n";  // 21 character sets: more than a Nanhao holds
+    for (int i = 1; i <= 21; ++i)
+        sets += QStringLiteral("%1=%1=01=02=1=Y=A%2=T0=S=\r\n")
+                    .arg(i, 2, 10, QChar(u'0'))
+                    .arg(QChar(u'A' + i))
+                    .toLatin1();
+    struct Case {
+        ReaderKind reader;
+        QByteArray form;
+        QString refusal;  // what the batch start says, empty for none
+        QString warning;  // what another reader could not read
+    } cases[] = {
+        {ReaderKind::SekonicUsb,
+         tall,
+         u"1 nolu pencere 155. okuma satırını aşıyor (satır 150 - 160)."_qs,
+         {}},
+        {ReaderKind::SekonicSerial,
+         tall,
+         {},
+         u"Uyarı: Sekonic (USB) okuyucuda okunmaz: 1 nolu pencere 155. okuma satırını aşıyor "
+         u"(satır 150 - 160)."_qs},
+        {ReaderKind::SekonicUsb, sets, {}, u"Uyarı: Nanhao (USB) okuyucuda okunmaz: Formda 21"_qs},
+        {ReaderKind::Nanhao, sets, u"Formda 21"_qs, {}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        Settings settings;
+        selectReader(settings, c.reader);
+        ASSERT_TRUE(writeSettingsFile(dir.path(), settings));
+        DizgenWindow window(dir.path());
+        window.designer().reset(FormDocument::fromBytes(c.form), {});
+        QStringList refusals;
+        for (const Finding& f : window.designer().findings()) {
+            if (f.refusal) refusals << f.text;
+            if (f.text.contains(u"1 nolu pencere"_qs)) EXPECT_EQ(f.window, 1);
+        }
+        EXPECT_EQ(window.designer().refused(), !c.refusal.isEmpty());
+        if (!c.refusal.isEmpty())
+            EXPECT_TRUE(refusals.join(u'\n').contains(c.refusal))
+                << refusals.join(u'\n').toStdString();
+        auto* list = window.findChild<QListWidget*>(u"Findings"_qs);
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+        if (!c.warning.isEmpty())
+            EXPECT_TRUE(shown.join(u'\n').contains(c.warning)) << shown.join(u'\n').toStdString();
+    }
 }
