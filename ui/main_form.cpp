@@ -100,6 +100,9 @@ MainForm::MainForm(const QString& programDir, QWidget* parent)
 MainForm::~MainForm() {
     // The grid's queries must end before the database closes.
     detachGrid();
+    // The form list loses its focus as the children go, after the window's own members: its
+    // handlers must not draw a preview into them.
+    disconnect(Combo1_, nullptr, this, nullptr);
 }
 
 const Settings& MainForm::settings() const {

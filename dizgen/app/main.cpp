@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dizgen/dizgen_window.h"
+#include "text/qt_turkish.h"
 
 int main(int argc, char** argv) {
     const char* dirArg = nullptr;
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dizgen"));
+    varnel::loadQtTurkish(app);
     const QString dir =
         dirArg ? QFileInfo(QString::fromLocal8Bit(dirArg)).absoluteFilePath() : QDir::currentPath();
     if (!QFileInfo(dir).isDir()) {

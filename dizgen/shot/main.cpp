@@ -10,10 +10,12 @@
 
 #include "dizgen/dizgen_window.h"
 #include "dizgen/form_grid.h"
+#include "text/qt_turkish.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dizgen"));
+    varnel::loadQtTurkish(app);
     const QStringList args = QCoreApplication::arguments();
     const QString mode = args.value(2);
     if (args.size() < 2 || args.size() > 3 ||

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "ui/main_form.h"
-#include "ui/qt_turkish.h"
+#include "text/qt_turkish.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "sim/deck_generator.h"
 #include "text/textfile.h"
 #include "ui/main_form.h"
-#include "ui/qt_turkish.h"
+#include "text/qt_turkish.h"
 
 namespace {
 
