@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/main_form.h"
 #include "text/qt_turkish.h"
+#include "ui/main_form.h"
 
 namespace {
 
