@@ -7,10 +7,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -23,9 +27,11 @@
 #include "dizgen/form_grid.h"
 #include "dizgen/header_panel.h"
 #include "dizgen/line_preview.h"
+#include "dizgen/sheet_pane.h"
 #include "dizgen/window_panel.h"
 #include "dizgen/window_table.h"
 #include "settings/settings_file.h"
+#include "sheet/sheet_pdf.h"
 
 namespace varnel::dizgen {
 namespace {
@@ -77,8 +83,10 @@ void DizgenWindow::buildLayout() {
     sides_->addTab(QStringLiteral("Ön yüz"));
     sides_->addTab(QStringLiteral("Arka yüz"));
     sides_->setFocusPolicy(Qt::NoFocus);
-    connect(sides_, &QTabBar::currentChanged, this,
-            [this](int tab) { grid_->setSide(tab == 1 ? Side::Back : Side::Front); });
+    connect(sides_, &QTabBar::currentChanged, this, [this](int tab) {
+        grid_->setSide(tab == 1 ? Side::Back : Side::Front);
+        sheetPane_->setSide(tab == 1 ? Side::Back : Side::Front);
+    });
     gridArea_ = scrolled(grid_, false);
     gridArea_->setBackgroundRole(QPalette::Window);
     auto* left = new QWidget;
@@ -99,6 +107,23 @@ void DizgenWindow::buildLayout() {
     panels_->setObjectName(QStringLiteral("Panels"));
     panels_->addTab(scrolled(windowPanel_, true), QStringLiteral("Pencere"));
     panels_->addTab(scrolled(headerPanel_, true), QStringLiteral("Form"));
+    sheetPane_ = new SheetPane(designer_);
+    auto* sheetTab = new QWidget;
+    auto* sheetLayout = new QVBoxLayout(sheetTab);
+    auto* sheetButtons = new QHBoxLayout;
+    auto* pdf = new QPushButton(QStringLiteral("PDF olarak kaydet (Ctrl+E)"));
+    pdf->setObjectName(QStringLiteral("SavePdf"));
+    auto* print = new QPushButton(QStringLiteral("Yazdır (Ctrl+P)"));
+    print->setObjectName(QStringLiteral("Print"));
+    connect(pdf, &QPushButton::clicked, this, [this] { saveSheetPdf(); });
+    connect(print, &QPushButton::clicked, this, &DizgenWindow::printSheetPages);
+    sheetButtons->addWidget(pdf);
+    sheetButtons->addWidget(print);
+    sheetButtons->addStretch(1);
+    sheetLayout->addLayout(sheetButtons);
+    sheetLayout->addWidget(sheetPane_);
+    sheetLayout->addStretch(1);
+    panels_->addTab(scrolled(sheetTab, true), QStringLiteral("Kağıt"));
 
     auto* checks = new QWidget;
     auto* checksLayout = new QVBoxLayout(checks);
@@ -179,6 +204,11 @@ void DizgenWindow::buildActions() {
         {u"open", u"&Aç...", {QKeySequence::Open}, [this] { chooseFile(); }},
         {u"save", u"&Kaydet", {QKeySequence::Save}, [this] { saveForm(); }},
         {u"saveAs", u"&Farklı Kaydet...", {QKeySequence(u"Ctrl+Shift+S"_qs)}, [this] { saveAs(); }},
+        {u"savePdf",
+         u"PDF olarak kaydet...",
+         {QKeySequence(u"Ctrl+E"_qs)},
+         [this] { saveSheetPdf(); }},
+        {u"print", u"&Yazdır...", {QKeySequence::Print}, [this] { printSheetPages(); }},
         {u"quit", u"Çı&kış", {QKeySequence(u"Ctrl+Q"_qs)}, [this] { close(); }},
         {u"undo", u"&Geri Al", {QKeySequence::Undo}, [&undo] { undo.undo(); }},
         {u"redo",
@@ -260,7 +290,9 @@ void DizgenWindow::buildActions() {
         const char16_t* title;
         std::vector<const char16_t*> actions;
     } menus[] = {
-        {u"&Dosya", {u"new", u"open", nullptr, u"save", u"saveAs", nullptr, u"quit"}},
+        {u"&Dosya",
+         {u"new", u"open", nullptr, u"save", u"saveAs", nullptr, u"savePdf", u"print", nullptr,
+          u"quit"}},
         {u"Dü&zen", {u"undo", u"redo", nullptr, u"addWindow", u"duplicateWindow", u"deleteWindow"}},
         {u"&Görünüm",
          {u"front", u"back", u"grid", nullptr, u"windowProperties", u"formProperties", u"findings",
@@ -375,6 +407,71 @@ bool DizgenWindow::saveForm(const QString& path) {
     }
     statusBar()->showMessage(QStringLiteral("Kaydedildi: %1").arg(target), 5000);
     return true;
+}
+
+bool DizgenWindow::settleForSheet() {
+    const DesignedSheet& s = sheetPane_->sheet();
+    if (!s.layout.sheet) {
+        ask(this, QMessageBox::Warning,
+            QStringLiteral("Bu formun kağıdı basılamıyor:\n%1").arg(s.layout.error),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    if (!designer_.modified() && !designer_.path().isEmpty()) return true;
+    switch (ask(this, QMessageBox::Question,
+                QStringLiteral("Form kaydedilmedi. Kağıdın QR kodu formun kaydedilmemiş hâlini "
+                               "gösterir; kaydedilen formla okunan sayfalar bu kağıdı tanımaz.\n\n"
+                               "Form önce kaydedilsin mi?"),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+        case QMessageBox::Yes:
+            return saveForm();
+        case QMessageBox::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool DizgenWindow::saveSheetPdf(const QString& path) {
+    if (!settleForSheet()) return false;
+    QString target = path;
+    if (target.isEmpty()) {
+        QFileDialog dialog(this, QStringLiteral("Kağıdı PDF Olarak Kaydet"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("PDF dosyaları (*.pdf)"));
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        const QFileInfo form(designer_.path());
+        dialog.setDirectory(designer_.path().isEmpty() ? programDir_ : form.absolutePath());
+        if (!designer_.path().isEmpty()) dialog.selectFile(form.completeBaseName() + u".pdf"_qs);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        target = dialog.selectedFiles().front();
+    }
+    const DesignedSheet& s = sheetPane_->sheet();
+    const QByteArray pdf =
+        sheet::sheetPdf(*s.layout.sheet, s.texts, false, sheet::sourceDateEpoch());
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
+        ask(this, QMessageBox::Critical,
+            QStringLiteral("PDF dosyası yazılamadı:\n%1\n%2")
+                .arg(QDir::toNativeSeparators(target), file.errorString()),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    statusBar()->showMessage(QStringLiteral("Kağıt kaydedildi: %1").arg(target), 5000);
+    return true;
+}
+
+void DizgenWindow::printSheetPages() {
+    if (!settleForSheet()) return;
+    const DesignedSheet& s = sheetPane_->sheet();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(s.texts.formName);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Kağıdı Yazdır"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!printSheet(printer, *s.layout.sheet, s.texts))
+        ask(this, QMessageBox::Critical, QStringLiteral("Kağıt yazıcıya gönderilemedi."),
+            QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void DizgenWindow::saveAs() {

@@ -19,6 +19,7 @@ namespace varnel::dizgen {
 class FormGrid;
 class HeaderPanel;
 class LinePreview;
+class SheetPane;
 class WindowPanel;
 class WindowTable;
 
@@ -36,6 +37,9 @@ class DizgenWindow : public QMainWindow {
     // Saves to `path` (the form's own file when empty, else asks for one). A form the reading
     // program would refuse is saved only after a Yes.
     bool saveForm(const QString& path = {});
+    // The printed sheet as a PDF at `path` (asked for when empty); false when it was not
+    // written (the person told, or they cancelled).
+    bool saveSheetPdf(const QString& path = {});
 
     Designer& designer() { return designer_; }
     FormGrid& grid() { return *grid_; }
@@ -59,6 +63,9 @@ class DizgenWindow : public QMainWindow {
     void addWindowByKey();
     void duplicateWindow();
     void showShortcuts();
+    // Before the sheet leaves the program: its QR code names the form's bytes as saved.
+    bool settleForSheet();
+    void printSheetPages();
     void followSelection(int window);
 
     QString programDir_;
@@ -75,6 +82,7 @@ class DizgenWindow : public QMainWindow {
     QLabel* findingsTitle_ = nullptr;
     WindowTable* table_ = nullptr;
     LinePreview* preview_ = nullptr;
+    SheetPane* sheetPane_ = nullptr;
 };
 
 }  // namespace varnel::dizgen

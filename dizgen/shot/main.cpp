@@ -1,6 +1,6 @@
-// dizgen-shot OUT.png [--form | --cakisma]: the designer with the demo exam form
+// dizgen-shot OUT.png [--form | --cakisma | --kagit]: the designer with the demo exam form
 // (samples/sinav.fmt) open and its name window in hand; --form shows the form's own values
-// instead, --cakisma two windows moved over each other.
+// instead, --cakisma two windows moved over each other, --kagit the printed sheet.
 
 #include <QApplication>
 #include <QTabWidget>
@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     const QString mode = args.value(2);
     if (args.size() < 2 || args.size() > 3 ||
-        !(mode.isEmpty() || mode == u"--form" || mode == u"--cakisma")) {
-        std::fprintf(stderr, "kullanım: dizgen-shot ÇIKTI.png [--form | --cakisma]\n");
+        !(mode.isEmpty() || mode == u"--form" || mode == u"--cakisma" || mode == u"--kagit")) {
+        std::fprintf(stderr, "kullanım: dizgen-shot ÇIKTI.png [--form | --cakisma | --kagit]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
     if (!window.openForm(QStringLiteral(VARNEL_SOURCE_DIR "/samples/sinav.fmt"))) return 1;
     varnel::dizgen::Designer& d = window.designer();
     d.select(4);
-    if (mode == u"--form")
-        window.findChild<QTabWidget*>(QStringLiteral("Panels"))->setCurrentIndex(1);
+    auto* panels = window.findChild<QTabWidget*>(QStringLiteral("Panels"));
+    if (mode == u"--form") panels->setCurrentIndex(1);
+    if (mode == u"--kagit") panels->setCurrentIndex(2);
     if (mode == u"--cakisma") {
         varnel::WindowFields f = *d.fields(3);
         f.y1 = 9;
