@@ -13,6 +13,7 @@
 #include "dizgen/dizgen_window.h"
 #include "dizgen/sheet_output.h"
 #include "dizgen/sheet_pane.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/tool_run.h"
 #include "tests/ui_driver.h"
 
@@ -40,19 +41,6 @@ int inkAround(SheetPane& pane, const sheet::PointMm& at, double half) {
             if (image.rect().contains(p) && image.pixelColor(p).lightness() < 235) ++ink;
         }
     return ink;
-}
-
-std::vector<QImage> rasterise(const QString& pdf, const QString& prefix) {
-    const auto r = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"),
-                                                        QStringLiteral("-gray"), pdf, prefix});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    std::vector<QImage> pages;
-    for (int n = 1;; ++n) {
-        QImage page(prefix + QStringLiteral("-%1.pgm").arg(n));
-        if (page.isNull()) break;
-        pages.push_back(page.convertToFormat(QImage::Format_Grayscale8));
-    }
-    return pages;
 }
 
 }  // namespace
@@ -109,8 +97,8 @@ TEST(DizgenSheet, PdfAndPrinterPagesAreTheSheetAtItsOwnScale) {
     const QString printed = dir.filePath(u"yazici.pdf"_qs);
     printer.setOutputFileName(printed);
     ASSERT_TRUE(printSheet(printer, *s.layout.sheet, s.texts));
-    const std::vector<QImage> a = rasterise(pdf, dir.filePath(u"a"_qs));
-    const std::vector<QImage> b = rasterise(printed, dir.filePath(u"b"_qs));
+    const std::vector<QImage> a = varnel::testing::rasterise(pdf, dir.filePath(u"a"_qs), 50);
+    const std::vector<QImage> b = varnel::testing::rasterise(printed, dir.filePath(u"b"_qs), 50);
     ASSERT_EQ(a.size(), 2u);
     ASSERT_EQ(b.size(), 2u);
     for (std::size_t page = 0; page < a.size(); ++page) {
