@@ -151,14 +151,60 @@ TEST(ReportStatistics, PointsScaleScoresOnly) {
 TEST(ReportStatistics, UndefinedFiguresAreNotNumbers) {
     EXPECT_FALSE(kr20({0.5}, 0.25));                 // one question
     EXPECT_FALSE(kr20({0.5, 0.5}, 0.0));             // scores that do not vary
-    EXPECT_FALSE(pointBiserial({4, 4, 8, 8}, 1.0));  // everyone right
-    EXPECT_FALSE(pointBiserial({4, 0, 8, 0}, 1.0));  // no one right
-    EXPECT_FALSE(pointBiserial({4, 2, 8, 4}, 0.0));
+    for (const ItemSums& none : {ItemSums{4, 4, 0, 8},    // everyone right
+                                 ItemSums{4, 0, 0, 8},    // no one right
+                                 ItemSums{4, 2, 0, 0}}) {  // the scores do not vary
+        EXPECT_FALSE(itemTotal(none));
+        EXPECT_FALSE(itemRest(none));
+    }
+    // A test of this one question: it is the whole score, and its rest does not vary.
+    const ItemSums alone{2, 1, 0.5, 0.5};
+    EXPECT_NEAR(itemTotal(alone).value_or(0), 1.0, 1e-12);
+    EXPECT_FALSE(itemRest(alone));
     const Summary s = summarize({4, 1, 3, 2});
     EXPECT_EQ(s.median, 2.5);
     EXPECT_EQ(s.mean, 2.5);
     EXPECT_NEAR(s.sd, std::sqrt(1.25), 1e-12);
     EXPECT_EQ(summarize({}).count, 0);
+}
+
+// Kelley's 27 % groups: 27 % of N rounded, halves up, the scores tied at the cut sharing
+// the places that are left.
+TEST(ReportStatistics, UpperAndLowerGroupsShareTheirCut) {
+    const struct {
+        const char* name;
+        std::vector<int> scores;
+        int size;
+        std::vector<double> upper, lower;
+    } cases[] = {
+        {"no ties, N = 4: one each", {3, 9, 5, 7}, 1, {0, 1, 0, 0}, {1, 0, 0, 0}},
+        {"two tied at the cut share it", {2, 2, 1, 1, 0}, 1, {0.5, 0.5, 0, 0, 0}, {0, 0, 0, 0, 1}},
+        {"everyone level", {4, 4, 4, 4}, 1, {0.25, 0.25, 0.25, 0.25}, {0.25, 0.25, 0.25, 0.25}},
+        {"one score: no groups", {3}, 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExtremeGroup up = extremeGroup(c.scores, true), down = extremeGroup(c.scores, false);
+        EXPECT_EQ(up.size, c.size);
+        EXPECT_EQ(down.size, c.size);
+        double sum = 0;
+        for (double w : down.weights) sum += w;
+        EXPECT_NEAR(sum, c.size, 1e-12);
+        if (!c.upper.empty()) {
+            EXPECT_EQ(up.weights, c.upper);
+            EXPECT_EQ(down.weights, c.lower);
+        }
+    }
+    // N = 50: 13.5 places, rounded up to 14; the ten zeros are in, the sixteen ones share
+    // the four places left.
+    std::vector<int> v(50, 5);
+    for (int i = 0; i < 10; ++i) v[static_cast<std::size_t>(i)] = 0;
+    for (int i = 10; i < 26; ++i) v[static_cast<std::size_t>(i)] = 1;
+    const ExtremeGroup down = extremeGroup(v, false);
+    EXPECT_EQ(down.size, 14);
+    EXPECT_EQ(down.weights[0], 1.0);
+    EXPECT_EQ(down.weights[10], 0.25);
+    EXPECT_EQ(down.weights[26], 0.0);
 }
 
 // The layout of every sample form fits the data-file lines the deck generator makes of its

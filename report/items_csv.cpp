@@ -1,0 +1,28 @@
+#include "report/items_csv.h"
+
+#include "report/csv_text.h"
+#include "text/cp1254.h"
+
+namespace varnel::report {
+
+QByteArray itemsCsv(const Analysis& a, const std::vector<ItemColumn>& columns) {
+    QString out;
+    QStringList fields;
+    for (const ItemColumn& col : columns) fields << csvText(col.header);
+    appendCsvLine(out, fields);
+    for (const GroupResult& g : a.groups)
+        for (std::size_t i = 0; i < a.questions.size(); ++i) {
+            fields.clear();
+            for (const ItemColumn& col : columns) {
+                const Cell cell = col.value(g, i);
+                if (col.kind == ColumnKind::Text)
+                    fields << csvText(cell.text);
+                else
+                    fields << (cell.number ? csvNumber(*cell.number, col.kind) : QString());
+            }
+            appendCsvLine(out, fields);
+        }
+    return toCp1254(out);
+}
+
+}  // namespace varnel::report
