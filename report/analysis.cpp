@@ -29,6 +29,7 @@ QString lineError(const QString& file, int line, const QString& why) {
 // to a cap, and what to do after them.
 struct LineFaults {
     QString file;
+    QString noun;  // what is counted: "hatalı satır"
     std::vector<QString> lines;
     QString advice;
 
@@ -49,7 +50,7 @@ struct LineFaults {
         for (std::size_t i = 0; i < lines.size(); ++i)
             text += (i ? QStringLiteral("\n") : QString()) + lines[i];
         if (count > kListedLines)
-            text += QStringLiteral("\n… ve %1 satır daha.").arg(count - kListedLines);
+            text += QStringLiteral("\n… ve %1 tane daha.").arg(count - kListedLines);
         if (!advice.isEmpty()) text += u'\n' + advice;
         throw ReportError{text};
     }
@@ -272,7 +273,7 @@ Analysis analyze(const FormDefinition& form, const LineLayout& layout, const Sco
     // The keys, one group each; a booklet names one key only.
     const bool grouped = plan.bookletWindow > 0 && (keys.size() > 1 || plan.bookletNamed);
     QHash<QString, int> groupOf;
-    LineFaults keyFaults{keyName, {}, {}};
+    LineFaults keyFaults{keyName, QStringLiteral("hata"), {}, {}};
     for (const NumberedLine& key : keys) {
         if (const auto why = lineMismatch(layout, key.text))
             throw ReportError{QStringLiteral("Cevap anahtarı bu formun değil: ") +
@@ -308,7 +309,7 @@ Analysis analyze(const FormDefinition& form, const LineLayout& layout, const Sco
     }
 
     // Every line of the wrong layout, then, with one key, the booklets the sheets name.
-    LineFaults lineFaults{dataName, {}, {}};
+    LineFaults lineFaults{dataName, QStringLiteral("hatalı satır"), {}, {}};
     std::map<QString, int> lettersSeen;  // booklet letter -> sheets
     for (const NumberedLine& line : data) {
         if (const auto why = lineMismatch(layout, line.text)) {
@@ -352,7 +353,7 @@ Analysis analyze(const FormDefinition& form, const LineLayout& layout, const Sco
     };
     std::vector<int> groupOfLine(data.size(), 0);
     std::vector<bool> assumed(data.size(), false);
-    LineFaults bookletFaults{dataName, {}, {}};
+    LineFaults bookletFaults{dataName, QStringLiteral("puanlanamayan kağıt"), {}, {}};
     bookletFaults.advice = QStringLiteral(
         "Kağıdın kitapçığını düzeltip yeniden okutun ya da kitapçığın anahtarını ekleyin. "
         "--booklet-default HARF boş ve çoklu işaretli kitapçıkları o kitapçığın anahtarıyla "

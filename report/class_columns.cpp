@@ -45,11 +45,13 @@ std::vector<ClassColumn> classColumns(const Analysis& a, bool withList) {
             [](const ClassFigures& c) { return of(c.net, &Summary::mean); });
     for (std::size_t k = 0; k < a.subjects.size(); ++k) {
         const QString& name = a.subjects[k].name;
-        add(name + QStringLiteral(" ortalama D"), K::Fixed2,
-            [k](const ClassFigures& c) { return of(c.subjectRight[k], &Summary::mean); });
+        // A test's mean net, or its mean rights without a net divisor.
         if (a.netDivisor > 0)
             add(name + QStringLiteral(" ortalama net"), K::Fixed2,
                 [k](const ClassFigures& c) { return of(c.subjectNet[k], &Summary::mean); });
+        else
+            add(name + QStringLiteral(" ortalama D"), K::Fixed2,
+                [k](const ClassFigures& c) { return of(c.subjectRight[k], &Summary::mean); });
     }
     return cols;
 }

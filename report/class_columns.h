@@ -18,8 +18,8 @@ struct ClassColumn {
 };
 
 // Class, on the list, sheets, without a sheet (with a list), mean score, its standard
-// deviation, lowest and highest, mean net (with a net divisor), each test's mean rights and
-// mean net.
+// deviation, lowest and highest, mean net (with a net divisor), each test's mean net (its
+// mean rights without a net divisor).
 std::vector<ClassColumn> classColumns(const Analysis& a, bool withList);
 
 // The whole batch as one row of the same columns, named "Tümü".

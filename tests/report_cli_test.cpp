@@ -16,6 +16,16 @@
 using namespace varnel;
 using namespace varnel::testing;
 
+// Failures show the texts, not their bytes.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '{' << l.join(u"|").toStdString() << '}';
+}
+QT_END_NAMESPACE
+
 namespace {
 
 const QString kReport = QStringLiteral(VARNEL_BINARY_DIR "/report/varnel-report");
@@ -142,20 +152,25 @@ TEST(ReportCli, HandWorkedBatchInThePageAndTheCsv) {
     const QJsonObject students = tables[u"ogrenciler"_qs].toObject();
     EXPECT_EQ(strings(students[u"header"_qs]),
               (QStringList{u"Sıra"_qs, u"Numara"_qs, u"Puan"_qs, u"Doğru"_qs, u"Yanlış"_qs,
-                           u"Boş"_qs, u"Çoklu"_qs}));
+                           u"Boş"_qs, u"Çoklu"_qs, u"Genel sıra"_qs, u"Yüzdelik"_qs}));
+    // Ties share a rank; percentile = 100 (behind + half of those level) / 5.
     const std::vector<QStringList> expectedStudents = {
-        {u"1"_qs, u"101"_qs, u"2"_qs, u"2"_qs, u"1"_qs, u"0"_qs, u"0"_qs},
-        {u"2"_qs, u"102"_qs, u"2"_qs, u"2"_qs, u"0"_qs, u"0"_qs, u"1"_qs},
-        {u"3"_qs, u"103"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"0"_qs},
-        {u"4"_qs, u"104"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"0"_qs},
-        {u"5"_qs, u"105"_qs, u"0"_qs, u"0"_qs, u"1"_qs, u"1"_qs, u"1"_qs},
+        {u"1"_qs, u"101"_qs, u"2"_qs, u"2"_qs, u"1"_qs, u"0"_qs, u"0"_qs, u"1"_qs, u"80,0"_qs},
+        {u"2"_qs, u"102"_qs, u"2"_qs, u"2"_qs, u"0"_qs, u"0"_qs, u"1"_qs, u"1"_qs, u"80,0"_qs},
+        {u"3"_qs, u"103"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"0"_qs, u"3"_qs, u"40,0"_qs},
+        {u"4"_qs, u"104"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"0"_qs, u"3"_qs, u"40,0"_qs},
+        {u"5"_qs, u"105"_qs, u"0"_qs, u"0"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"5"_qs, u"10,0"_qs},
     };
     EXPECT_EQ(plainRows(students), expectedStudents);
     EXPECT_EQ(page[u"bars"_qs].toArray(), (QJsonArray{1, 2, 2, 0}));
+    // The definitions come before the student table, which may be long.
+    EXPECT_LT(page[u"headings"_qs].toVariant().toStringList().indexOf(u"Tanımlar"_qs),
+              page[u"headings"_qs].toVariant().toStringList().indexOf(u"Öğrenciler"_qs));
 
-    EXPECT_EQ(bytesOf(csv), toCp1254(u"Sıra,Numara,Puan,Doğru,Yanlış,Boş,Çoklu\r\n"
-                                     "1,101,2,2,1,0,0\r\n2,102,2,2,0,0,1\r\n3,103,1,1,1,1,0\r\n"
-                                     "4,104,1,1,1,1,0\r\n5,105,0,0,1,1,1\r\n"));
+    EXPECT_EQ(bytesOf(csv),
+              toCp1254(u"Sıra,Numara,Puan,Doğru,Yanlış,Boş,Çoklu,Genel sıra,Yüzdelik\r\n"
+                       "1,101,2,2,1,0,0,1,80\r\n2,102,2,2,0,0,1,1,80\r\n3,103,1,1,1,1,0,3,40\r\n"
+                       "4,104,1,1,1,1,0,3,40\r\n5,105,0,0,1,1,1,5,10\r\n"));
 }
 
 // Bad input: a clear message naming the file, line or field, exit status 1, no report.
@@ -169,6 +184,8 @@ TEST(ReportCli, BadInputIsNamedAndWritesNothing) {
     const QString shortLine =
         file("kisa.dat", "101AYSE CBAD\r\n102ALI  *B D\r\n103CAN  B C\r\n104DENIZACD \r\n");
     const QString percent = file("sinav%1.dat", "101AYSE CBAD\r\n102ALI  *B\r\n");
+    const QString twoShort =
+        file("iki-kisa.dat", "101AYSE CBAD\r\n102ALI  *B \r\n103CAN  B CD\r\n104DENIZACD  \r\n");
     const QString otherKey = file("baska.dat", "000ANAHTAB DABC\r\n");
     const QString twoKeys = file("iki.dat", "000ANAHTAB D\r\n000ANAHTBC A\r\n");
     const QString missing = dir.filePath(QStringLiteral("yok.dat"));
@@ -201,8 +218,10 @@ TEST(ReportCli, BadInputIsNamedAndWritesNothing) {
         {"unknown name field", u"--name"_qs, u"Adı"_qs,
          u"varnel-report: --name: formda \"Adı\" alanı yok. Formun alanları: \"Numara\", "
          "\"Ad\", \"Cevaplar\".\n"_qs},
-        {"booklet without key", u"--booklet"_qs, u"Ad"_qs,
-         u"varnel-report: tiny.dat, 1. satır: \"AYSE\" kitapçığının cevap anahtarı yok.\n"_qs},
+        {"every short line, not only the first", u"--data"_qs, twoShort,
+         u"varnel-report: iki-kisa.dat dosyasında 2 hatalı satır var:\n"
+         "iki-kisa.dat, 2. satır: 11 karakter; bu formun satırı 12 karakter.\n"
+         "iki-kisa.dat, 4. satır: 13 karakter; bu formun satırı 12 karakter.\n"_qs},
         {"CSV that cannot be written", u"--csv"_qs, dir.filePath(u"yok/puanlar.csv"_qs),
          u"varnel-report: CSV dosyası yazılamadı: "_qs + dir.filePath(u"yok/puanlar.csv"_qs) +
              u"\n"_qs},
@@ -259,8 +278,9 @@ TEST(ReportCli, SeparatorFromTheSettingsOrTheCommandLine) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         if (c.exitCode == 1)
             EXPECT_EQ(r.err,
-                      u"varnel-report: ayrik.dat, 1. satır: 14 karakter; bu formun satırı "
-                      "12 karakter.\n"_qs);
+                      u"varnel-report: ayrik.dat dosyasında 2 hatalı satır var:\n"
+                      "ayrik.dat, 1. satır: 14 karakter; bu formun satırı 12 karakter.\n"
+                      "ayrik.dat, 2. satır: 14 karakter; bu formun satırı 12 karakter.\n"_qs);
         else
             EXPECT_TRUE(r.out.startsWith(u"2 kağıt, 3 soru: "_qs)) << r.out.toStdString();
     }
@@ -302,24 +322,26 @@ TEST(ReportCli, BookletsScoreEachSheetAgainstItsOwnKey) {
     // Rights counted by hand against samples/keys/sinav.txt (question 13 of booklet A and
     // question 20 of booklet B are dropped): Ayşe answers booklet A's key but for questions
     // 5 and 36; Mustafa, on booklet B, answered like booklet A.
+    // Ranks by score (two tied first), percentiles of the seven.
     const std::vector<QStringList> expected = {
         {u"1"_qs, u"2024100001"_qs, u"AYŞE KARA"_qs, u"A"_qs, u"92.5"_qs, u"37"_qs, u"2"_qs,
-         u"0"_qs, u"0"_qs},
+         u"0"_qs, u"0"_qs, u"1"_qs, u"85.7"_qs},
         {u"2"_qs, u"2024100002"_qs, u"MEHMET ÖZTÜRK"_qs, u"B"_qs, u"92.5"_qs, u"37"_qs, u"2"_qs,
-         u"0"_qs, u"0"_qs},
+         u"0"_qs, u"0"_qs, u"1"_qs, u"85.7"_qs},
         {u"3"_qs, u"2024100003"_qs, u"ZEYNEP ÇELİK"_qs, u"A"_qs, u"82.5"_qs, u"33"_qs, u"2"_qs,
-         u"0"_qs, u"4"_qs},
+         u"0"_qs, u"4"_qs, u"3"_qs, u"64.3"_qs},
         {u"4"_qs, u"2024100004"_qs, u"MUSTAFA ŞAHİN"_qs, u"B"_qs, u"12.5"_qs, u"5"_qs, u"24"_qs,
-         u"10"_qs, u"0"_qs},
+         u"10"_qs, u"0"_qs, u"7"_qs, u"7.1"_qs},
         {u"5"_qs, u"2024100005"_qs, u"ELİF DOĞAN"_qs, u"B"_qs, u"22.5"_qs, u"9"_qs, u"30"_qs,
-         u"0"_qs, u"0"_qs},
+         u"0"_qs, u"0"_qs, u"4"_qs, u"50"_qs},
         {u"6"_qs, u"2024100008"_qs, u"HÜLYA GÜNEŞ"_qs, u"B"_qs, u"17.5"_qs, u"7"_qs, u"32"_qs,
-         u"0"_qs, u"0"_qs},
+         u"0"_qs, u"0"_qs, u"5"_qs, u"35.7"_qs},
         {u"7"_qs, u"2024100009"_qs, u"İBRAHİM ÖZ"_qs, u"A"_qs, u"15"_qs, u"6"_qs, u"33"_qs, u"0"_qs,
-         u"0"_qs},
+         u"0"_qs, u"6"_qs, u"21.4"_qs},
     };
     QStringList csvLines{
-        u"Sıra,Öğrenci No,Adı Soyadı,Kitapçık Türü,Puan,Doğru,Yanlış,Boş,Çoklu"_qs};
+        u"Sıra,Öğrenci No,Adı Soyadı,Kitapçık Türü,Puan,Doğru,Yanlış,Boş,Çoklu,Genel sıra,"
+        "Yüzdelik"_qs};
     for (const QStringList& row : expected) csvLines << row.join(u',');
     EXPECT_EQ(readTextLines(csv), csvLines);
     EXPECT_TRUE(bytesOf(csv).contains(toCp1254(u"MEHMET ÖZTÜRK\r\n").left(13)));
@@ -337,6 +359,8 @@ TEST(ReportCli, BookletsScoreEachSheetAgainstItsOwnKey) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QStringList row = expected[i];
         row[4].replace(u'.', u',');
+        row[10].replace(u'.', u',');
+        if (!row[10].contains(u',')) row[10] += u",0"_qs;
         EXPECT_EQ(pageStudents[i], row);
     }
     // Booklet A's key: question 5 is "A", question 13 dropped; booklet B's question 1 "C".
@@ -353,6 +377,8 @@ TEST(ReportCli, BookletsScoreEachSheetAgainstItsOwnKey) {
     ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.dat"_qs), unkeyed));
     const ToolRun refused = report(args);
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err,
-              u"varnel-report: sinav.dat, 2. satır: \"C\" kitapçığının cevap anahtarı yok.\n"_qs);
+    EXPECT_TRUE(refused.err.startsWith(
+        u"varnel-report: sinav.dat, 2. satır: \"C\" kitapçığının cevap anahtarı yok (Öğrenci No "
+        "2024100002).\nKağıdın kitapçığını düzeltip"_qs))
+        << refused.err.toStdString();
 }
