@@ -43,8 +43,8 @@ struct LineFaults {
         QString text;
         if (count > 1)
             text =
-                QStringLiteral("%1 dosyasında %2 hatalı satır var%3:\n")
-                    .arg(file, QString::number(count),
+                QStringLiteral("%1 dosyasında %2 %3 var%4:\n")
+                    .arg(file, QString::number(count), noun,
                          count > kListedLines ? QStringLiteral("; ilk %1 tanesi").arg(kListedLines)
                                               : QString());
         for (std::size_t i = 0; i < lines.size(); ++i)

@@ -9,6 +9,7 @@
 
 #include "formdef/form_reader.h"
 #include "sim/answer_sheets.h"
+#include "tests/support/report_page.h"
 #include "tests/support/tool_run.h"
 #include "text/cp1254.h"
 #include "text/textfile.h"
@@ -16,71 +17,7 @@
 using namespace varnel;
 using namespace varnel::testing;
 
-// Failures show the texts, not their bytes.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-    *os << '{' << l.join(u"|").toStdString() << '}';
-}
-QT_END_NAMESPACE
-
 namespace {
-
-const QString kReport = QStringLiteral(VARNEL_BINARY_DIR "/report/varnel-report");
-const QString kFixtures = QStringLiteral(VARNEL_SOURCE_DIR "/tests/fixtures/report/");
-
-ToolRun report(const QStringList& args) {
-    return runTool(kReport, args);
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// The page as python3's XML parser reads it (tests/report_html_figures.py): it must be
-// well-formed, and its figures come back as JSON.
-QJsonObject figures(const QString& html) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty()) {
-        ADD_FAILURE() << "python3 is not installed";
-        return {};
-    }
-    const ToolRun r =
-        runTool(python, {QStringLiteral(VARNEL_SOURCE_DIR "/tests/report_html_figures.py"), html});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return QJsonDocument::fromJson(r.out.toUtf8()).object();
-}
-
-QStringList strings(const QJsonValue& v) {
-    QStringList out;
-    for (const QJsonValue& e : v.toArray()) out << e.toString();
-    return out;
-}
-
-QStringList rowCells(const QJsonObject& table, const QString& row) {
-    return strings(table[QStringLiteral("rows")].toObject()[row].toObject()[u"cells"_qs]);
-}
-
-QString rowClass(const QJsonObject& table, const QString& row) {
-    return table[QStringLiteral("rows")].toObject()[row].toObject()[u"class"_qs].toString();
-}
-
-// The rows of a table that have no id, in order.
-std::vector<QStringList> plainRows(const QJsonObject& table) {
-    std::vector<QStringList> rows;
-    for (const QJsonValue& key : table[QStringLiteral("order")].toArray())
-        rows.push_back(rowCells(table, key.toString()));
-    return rows;
-}
 
 QStringList tinyArgs(const QTemporaryDir& dir) {
     return {QStringLiteral("--form"), kFixtures + QStringLiteral("tiny.fmt"),
@@ -97,7 +34,7 @@ TEST(ReportCli, HandWorkedBatchInThePageAndTheCsv) {
     QTemporaryDir dir;
     const QString html = dir.filePath(QStringLiteral("rapor.html"));
     const QString csv = dir.filePath(QStringLiteral("puanlar.csv"));
-    const ToolRun r = report(tinyArgs(dir) << QStringLiteral("--csv") << csv);
+    const ToolRun r = runReport(tinyArgs(dir) << QStringLiteral("--csv") << csv);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("5 kağıt, 3 soru: %1\n5 öğrenci satırı: %2\n").arg(html, csv));
 
@@ -234,14 +171,14 @@ TEST(ReportCli, BadInputIsNamedAndWritesNothing) {
             args[at + 1] = c.value;
         else
             args << c.option << c.value;
-        const ToolRun r = report(args);
+        const ToolRun r = runReport(args);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, c.message);
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_FALSE(QFile::exists(dir.filePath(u"rapor.html"_qs)));
     }
     // A command line it does not understand is a usage error.
-    const ToolRun usage = report({QStringLiteral("--form")});
+    const ToolRun usage = runReport({QStringLiteral("--form")});
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_TRUE(usage.err.contains(QStringLiteral("Kullanım: varnel-report")))
         << usage.err.toStdString();
@@ -274,7 +211,7 @@ TEST(ReportCli, SeparatorFromTheSettingsOrTheCommandLine) {
         QStringList args = tinyArgs(dir);
         args[args.indexOf(u"--data"_qs) + 1] = dir.filePath(u"ayrik.dat"_qs);
         if (c.exitCode == 0) args[args.indexOf(u"--key"_qs) + 1] = separatedKey;
-        const ToolRun r = report(args + c.extra);
+        const ToolRun r = runReport(args + c.extra);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         if (c.exitCode == 1)
             EXPECT_EQ(r.err,
@@ -316,7 +253,7 @@ TEST(ReportCli, BookletsScoreEachSheetAgainstItsOwnKey) {
         u"--points"_qs,  u"2,5"_qs,
         u"--out"_qs,     html,
         u"--csv"_qs,     csv};
-    const ToolRun r = report(args);
+    const ToolRun r = runReport(args);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     // Rights counted by hand against samples/keys/sinav.txt (question 13 of booklet A and
@@ -375,7 +312,7 @@ TEST(ReportCli, BookletsScoreEachSheetAgainstItsOwnKey) {
     QStringList unkeyed = sheets;
     unkeyed[1][10] = u'C';
     ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.dat"_qs), unkeyed));
-    const ToolRun refused = report(args);
+    const ToolRun refused = runReport(args);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.startsWith(
         u"varnel-report: sinav.dat, 2. satır: \"C\" kitapçığının cevap anahtarı yok (Öğrenci No "

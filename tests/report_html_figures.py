@@ -28,7 +28,7 @@ def table(t):
         if tr.find(H + "td") is None:
             continue
         key = tr.get("id") or str(len(order))
-        rows[key] = {"cells": cells(tr), "class": tr.get("class", "")}
+        rows[key] = {"cells": cells(tr), "class": tr.get("class", ""), "named": bool(tr.get("id"))}
         order.append(key)
     return {"header": head[0] if head else [], "rows": rows, "order": order}
 

@@ -30,12 +30,20 @@ bool wantsSlips(int argc, char** argv) {
     return false;
 }
 
+// A GUI application run by a user without a session (root in a terminal, a service) warns
+// that it has no runtime folder; it needs none, and the warning is no news to the user.
+void quietAboutTheRuntimeFolder(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (text.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR")) return;
+    if (type != QtDebugMsg) print(stderr, text + u'\n');
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
     if (wantsSlips(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(quietAboutTheRuntimeFolder);
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
