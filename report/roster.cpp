@@ -86,9 +86,12 @@ QString matchKey(QStringView number) {
 Roster readRoster(const QString& path) {
     const QString what = QStringLiteral("Sınıf listesi");
     const QString text = listFileText(path, what);
-    qsizetype firstEnd = 0;
+    // The delimiter is told by the first line that holds anything.
+    qsizetype start = 0;
+    while (start < text.size() && (text[start] == u'\r' || text[start] == u'\n')) ++start;
+    qsizetype firstEnd = start;
     while (firstEnd < text.size() && text[firstEnd] != u'\r' && text[firstEnd] != u'\n') ++firstEnd;
-    const QChar delimiter = csvDelimiter(QStringView(text).left(firstEnd));
+    const QChar delimiter = csvDelimiter(QStringView(text).mid(start, firstEnd - start));
     std::vector<CsvRecord> records = csvRecords(text, delimiter);
     const auto blank = [](const CsvRecord& r) {
         for (const QString& f : r.fields)

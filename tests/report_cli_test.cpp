@@ -7,8 +7,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "formdef/form_reader.h"
-#include "sim/answer_sheets.h"
 #include "tests/support/report_page.h"
 #include "tests/support/tool_run.h"
 #include "text/cp1254.h"
@@ -227,21 +225,9 @@ TEST(ReportCli, SeparatorFromTheSettingsOrTheCommandLine) {
 // booklet, the Turkish names reach the page in UTF-8 and the CSV in 1254.
 TEST(ReportCli, BookletsScoreEachSheetAgainstItsOwnKey) {
     QTemporaryDir dir;
-    const auto form = readFormDefinition(QStringLiteral(VARNEL_SOURCE_DIR "/samples/sinav.fmt"));
-    ASSERT_TRUE(form);
-    const auto linesOf = [&](const char* answers) {
-        const auto text = readTextLines(QStringLiteral(VARNEL_SOURCE_DIR "/samples/") +
-                                        QString::fromUtf8(answers));
-        const sim::AnswerParse parsed = sim::parseAnswerSheets(text.value_or(QStringList{}));
-        if (!parsed.batch) return QStringList{};
-        return sim::generateBatch(*form, *parsed.batch).dataLines;
-    };
-    const QStringList sheets = linesOf("answers/sinav.txt");
-    const QStringList keys = linesOf("keys/sinav.txt");
+    const QStringList sheets = sinavLines("answers/sinav.txt");
     ASSERT_EQ(sheets.size(), 7);
-    ASSERT_EQ(keys.size(), 2);
-    ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.dat"_qs), sheets));
-    ASSERT_TRUE(writeTextLines(dir.filePath(u"anahtar.dat"_qs), keys));
+    ASSERT_TRUE(writeDemoExam(dir));
     const QString html = dir.filePath(u"rapor.html"_qs);
     const QString csv = dir.filePath(u"puanlar.csv"_qs);
     const QStringList args = {

@@ -11,10 +11,14 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <ostream>
 #include <vector>
 
+#include "formdef/form_reader.h"
+#include "sim/answer_sheets.h"
 #include "tests/support/tool_run.h"
+#include "text/textfile.h"
 
 // Failures show the texts, not their bytes.
 QT_BEGIN_NAMESPACE
@@ -82,6 +86,25 @@ inline std::vector<QStringList> plainRows(const QJsonObject& table) {
         if (!all[key.toString()].toObject()[u"named"_qs].toBool())
             rows.push_back(rowCells(table, key.toString()));
     return rows;
+}
+
+// The data-file lines the program makes of an answer set of the demo exam (samples/sinav.fmt):
+// "answers/sinav.txt" (seven sheets), "keys/sinav.txt" (the keys of booklets A and B).
+inline QStringList sinavLines(const char* answers) {
+    const auto form = readFormDefinition(QStringLiteral(VARNEL_SOURCE_DIR "/samples/sinav.fmt"));
+    const auto text =
+        readTextLines(QStringLiteral(VARNEL_SOURCE_DIR "/samples/") + QString::fromUtf8(answers));
+    const sim::AnswerParse parsed = sim::parseAnswerSheets(text.value_or(QStringList{}));
+    if (!form || !parsed.batch) return {};
+    return sim::generateBatch(*form, *parsed.batch).dataLines;
+}
+
+// The demo exam's "sinav.dat" and "anahtar.dat" in `dir`.
+inline bool writeDemoExam(const QTemporaryDir& dir) {
+    return writeTextLines(dir.filePath(QStringLiteral("sinav.dat")),
+                          sinavLines("answers/sinav.txt")) &&
+           writeTextLines(dir.filePath(QStringLiteral("anahtar.dat")),
+                          sinavLines("keys/sinav.txt"));
 }
 
 }  // namespace varnel::testing
