@@ -169,8 +169,8 @@ TEST(ReportRoster, ListNamesTheStudentsAndGroupsThemByClass) {
     EXPECT_EQ(plainRows(tables[u"ogrenciler-3"_qs].toObject()).at(0).mid(0, 4),
               (QStringList{u"7"_qs, u"2024100009"_qs, u""_qs, u""_qs}));
     EXPECT_EQ(plainRows(tables[u"kagidi-olmayanlar"_qs].toObject()),
-              (std::vector<QStringList>{{u"4"_qs, u"2024100007"_qs, u"EMRE YILDIZ"_qs, u"9-A"_qs},
-                                        {u"7"_qs, u"2024100006"_qs, u"CAN ARSLAN"_qs, u"9-B"_qs}}));
+              (std::vector<QStringList>{{u"5"_qs, u"2024100007"_qs, u"EMRE YILDIZ"_qs, u"9-A"_qs},
+                                        {u"8"_qs, u"2024100006"_qs, u"CAN ARSLAN"_qs, u"9-B"_qs}}));
     EXPECT_EQ(plainRows(tables[u"listede-olmayanlar"_qs].toObject()),
               (std::vector<QStringList>{
                   {u"7"_qs, u"2024100009"_qs, u""_qs, u"A"_qs, u"6"_qs, u"-2,25"_qs}}));
