@@ -229,12 +229,16 @@ ReportOutcome makeReport(const ReportOptions& o) {
     write(outputs, book.get());
     if (book) done.lines << QStringLiteral("Çalışma kitabı: %1").arg(o.xlsx);
 
-    if (sheets > kPageStudents)
-        done.lines << QStringLiteral("Öğrenci tablosu %1 satır: sayfada gösterilmedi%2.")
-                          .arg(sheets)
-                          .arg(o.csv.isEmpty() && o.xlsx.isEmpty()
-                                   ? QStringLiteral("; --csv ya da --xlsx ile yazdırın")
-                                   : QStringLiteral(", CSV ve çalışma kitabında"));
+    if (sheets > kPageStudents) {
+        QStringList files;
+        for (const QString& f : {o.csv, o.xlsx})
+            if (!f.isEmpty()) files << QFileInfo(f).fileName();
+        done.lines << QStringLiteral("Öğrenci tablosu %1 satır: sayfada gösterilmedi; %2.")
+                          .arg(QString::number(sheets),
+                               files.isEmpty() ? QStringLiteral("--csv ya da --xlsx ile yazdırın")
+                                               : QStringLiteral("öğrenci satırları %1 dosyasında")
+                                                     .arg(files.join(QStringLiteral(" ve "))));
+    }
     int skipped = 0, assumed = 0;
     for (const BookletNote& n : analysis.bookletNotes) (n.skipped ? skipped : assumed)++;
     if (assumed > 0)
