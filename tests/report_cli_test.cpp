@@ -305,3 +305,27 @@ TEST(ReportCli, BookletsScoreEachSheetAgainstItsOwnKey) {
         "2024100002).\nKağıdın kitapçığını düzeltip"_qs))
         << refused.err.toStdString();
 }
+
+// The page names the discrimination it shows, and shows several side by side when asked;
+// the first is the one questions are flagged by.
+TEST(ReportCli, PageNamesTheDiscriminationsItShows) {
+    QTemporaryDir dir;
+    const QString html = dir.filePath(u"rapor.html"_qs);
+    ASSERT_EQ(runReport(tinyArgs(dir)).exitCode, 0);
+    QJsonObject page = figures(html);
+    EXPECT_EQ(page[u"notes"_qs].toObject()[u"ayirt-edicilik"_qs].toString(),
+              u"Ayırt edicilik: sorunun ham puanla nokta-çift serili korelasyonu (madde-toplam "
+              "r). Soruları işaretlerken bakılan: r (madde-toplam)."_qs);
+
+    ASSERT_EQ(runReport(tinyArgs(dir) << u"--discrimination"_qs << u"ul27,total"_qs).exitCode, 0);
+    page = figures(html);
+    const QJsonObject questions = page[u"tables"_qs].toObject()[u"sorular-1"_qs].toObject();
+    EXPECT_EQ(strings(questions[u"header"_qs]).mid(3, 3),
+              (QStringList{u"Güçlük"_qs, u"D (üst-alt %27)"_qs, u"r (madde-toplam)"_qs}));
+    // Question 1: D = 0 (no one right in either group of one) is flagged as below 0.20.
+    EXPECT_EQ(rowCells(questions, u"soru-1-1"_qs).mid(3, 3),
+              (QStringList{u"0,20"_qs, u"0,00"_qs, u"-0,13"_qs}));
+    EXPECT_EQ(rowCells(questions, u"soru-1-1"_qs).last(), u"Ayırt edicilik 0,20'nin altında"_qs);
+    EXPECT_TRUE(page[u"notes"_qs].toObject()[u"ayirt-edicilik"_qs].toString().endsWith(
+        u"Soruları işaretlerken bakılan: D (üst-alt %27)."_qs));
+}
