@@ -419,13 +419,14 @@ Analysis analyze(const FormDefinition& form, const LineLayout& layout, const Sco
         if (grouped) st.booklet = a.groups[static_cast<std::size_t>(st.group)].booklet;
         st.subjects.resize(subjectCount);
         st.answers.resize(static_cast<qsizetype>(n));
+        QChar* answers = st.answers.data();  // written in place, without a check a character
         GroupResult& g = a.groups[static_cast<std::size_t>(st.group)];
         for (std::size_t i = 0; i < n; ++i) {
             const Question& q = a.questions[i];
             QuestionResult& r = g.questions[i];
             const QChar c =
                 line.text[layout.start[static_cast<std::size_t>(q.window - 1)] + q.position - 1];
-            st.answers[static_cast<qsizetype>(i)] = c;
+            answers[i] = c;
             const bool blank = s.isBlank(c);
             const bool multiple = !blank && c == s.multiple;
             if (blank)

@@ -1,8 +1,8 @@
 #include "report/class_list.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
-#include <map>
 
 #include "report/ranking.h"
 
@@ -41,17 +41,16 @@ std::vector<ClassFigures> classFigures(const Analysis& a, const ClassList& list)
         std::vector<std::vector<double>> right, subjectNet;
     };
     const std::size_t subjects = a.subjects.size();
-    const auto byName = [](const QString& x, const QString& y) {
-        if (x.isEmpty() || y.isEmpty()) return y.isEmpty() && !x.isEmpty();
-        return classBefore(x, y);
-    };
-    std::map<QString, Gathered, decltype(byName)> classes(byName);
+    QHash<QString, Gathered> classes;
     const auto of = [&](const QString& name) -> Gathered& {
-        Gathered& g = classes[name];
-        g.figures.name = name;
-        g.right.resize(subjects);
-        g.subjectNet.resize(subjects);
-        return g;
+        auto found = classes.find(name);
+        if (found == classes.end()) {
+            found = classes.insert(name, Gathered{});
+            found->figures.name = name;
+            found->right.resize(subjects);
+            found->subjectNet.resize(subjects);
+        }
+        return *found;
     };
     bool anyClass = false;
     if (list.roster)
@@ -75,7 +74,14 @@ std::vector<ClassFigures> classFigures(const Analysis& a, const ClassList& list)
     }
     std::vector<ClassFigures> out;
     if (!anyClass) return out;
-    for (auto& [name, g] : classes) {
+    // In natural order, the students without a class last; the order is found once.
+    QStringList names = classes.keys();
+    std::sort(names.begin(), names.end(), [](const QString& x, const QString& y) {
+        if (x.isEmpty() || y.isEmpty()) return y.isEmpty() && !x.isEmpty();
+        return classBefore(x, y);
+    });
+    for (const QString& name : names) {
+        Gathered& g = classes[name];
         g.figures.score = summarize(std::move(g.score));
         if (a.netDivisor > 0) g.figures.net = summarize(std::move(g.net));
         for (std::size_t k = 0; k < subjects; ++k) {

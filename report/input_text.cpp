@@ -6,7 +6,6 @@
 
 #include "report/report_error.h"
 #include "text/cp1254.h"
-#include "text/textfile.h"
 
 namespace varnel::report {
 
@@ -64,7 +63,18 @@ QStringList programFileLines(const QString& path, const QString& what) {
                                          "Programın yazdığı dosyayı verin ya da çevirin: "
                                          "iconv -f UTF-8 -t WINDOWS-1254")
                               .arg(what, path)};
-    QStringList lines = splitTextLines(fromCp1254(bytes));
+    // Line by line, as splitTextLines does (CR LF, CR or LF), each decoded by itself: a large
+    // file is never held as one text besides its lines.
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') continue;
+        lines.append(fromCp1254(QByteArrayView(bytes).sliced(start, i - start)));
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size()) lines.append(fromCp1254(QByteArrayView(bytes).sliced(start)));
     // An editor's empty lines at the end are no sheets; the export writes none.
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;

@@ -1,6 +1,7 @@
 #include "report/ranking.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <numeric>
 
@@ -80,18 +81,27 @@ bool classBefore(const QString& a, const QString& b) {
 }
 
 std::vector<int> studentOrder(const Analysis& a, bool byClass) {
-    std::vector<int> order(a.students.size());
-    std::iota(order.begin(), order.end(), 0);
     const auto& s = a.students;
+    // Each class's place in the natural order, found once; no class last.
+    std::vector<int> place(s.size(), 0);
+    if (byClass) {
+        QHash<QString, int> placeOf;
+        for (const StudentResult& st : s) placeOf.insert(st.klass, 0);
+        QStringList names = placeOf.keys();
+        std::sort(names.begin(), names.end(), [](const QString& x, const QString& y) {
+            if (x.isEmpty() || y.isEmpty()) return y.isEmpty() && !x.isEmpty();
+            return classBefore(x, y);
+        });
+        for (qsizetype k = 0; k < names.size(); ++k) placeOf[names[k]] = static_cast<int>(k);
+        for (std::size_t k = 0; k < s.size(); ++k) place[k] = placeOf.value(s[k].klass);
+    }
+    std::vector<int> order(s.size());
+    std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-        const StudentResult& p = s[static_cast<std::size_t>(x)];
-        const StudentResult& q = s[static_cast<std::size_t>(y)];
-        if (byClass && p.klass != q.klass) {
-            if (p.klass.isEmpty() || q.klass.isEmpty()) return q.klass.isEmpty();
-            return classBefore(p.klass, q.klass);
-        }
-        if (a.netDivisor > 0 && p.rank != q.rank) return p.rank < q.rank;
-        return p.line < q.line;
+        const auto px = static_cast<std::size_t>(x), py = static_cast<std::size_t>(y);
+        if (place[px] != place[py]) return place[px] < place[py];
+        if (a.netDivisor > 0 && s[px].rank != s[py].rank) return s[px].rank < s[py].rank;
+        return s[px].line < s[py].line;
     });
     return order;
 }

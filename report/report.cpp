@@ -135,11 +135,14 @@ ReportOutcome makeReport(const ReportOptions& o) {
                                          "verin.")
                               .arg(keyLines.size())
                               .arg(o.key)};
-    std::optional<Roster> roster;
-    if (!o.roster.isEmpty()) roster = readRoster(o.roster);
+    // The class list is read beside the scoring.
+    std::future<std::optional<Roster>> rosterRead = std::async(std::launch::async, [&o] {
+        return o.roster.isEmpty() ? std::nullopt : std::optional<Roster>(readRoster(o.roster));
+    });
 
     Analysis analysis = analyze(form, layout, plan, numbered(keyLines), QFileInfo(o.key).fileName(),
                                 numbered(dataLines), QFileInfo(o.data).fileName());
+    std::optional<Roster> roster = rosterRead.get();
     const bool listed = roster.has_value();
     bool listHasClasses = false;
     if (roster)

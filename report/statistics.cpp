@@ -11,10 +11,13 @@ Summary summarize(std::vector<double> values) {
     if (values.empty()) return s;
     const auto n = values.size();
     s.count = static_cast<int>(n);
-    std::sort(values.begin(), values.end());
-    s.lowest = values.front();
-    s.highest = values.back();
-    s.median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    s.lowest = *low;
+    s.highest = *high;
+    // The middle value (the upper one of an even count), and below it the lower one.
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    s.median = n % 2 == 1 ? *middle : (*std::max_element(values.begin(), middle) + *middle) / 2;
     double sum = 0;
     for (double v : values) sum += v;
     s.mean = sum / static_cast<double>(n);

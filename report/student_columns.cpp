@@ -25,7 +25,8 @@ Cell text(const QString& t) {
 
 double rounded(double value, ColumnKind kind) {
     if (kind == ColumnKind::Full) return value;
-    const double scale = std::pow(10.0, placesOf(kind));
+    const int places = placesOf(kind);
+    const double scale = places == 0 ? 1 : places == 1 ? 10 : 100;
     const double r = std::round(value * scale) / scale;
     return r == 0 ? 0 : r;  // no "-0"
 }

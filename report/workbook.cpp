@@ -1,9 +1,29 @@
 #include "report/workbook.h"
 
+#include <dlfcn.h>
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <QFile>
 #include <algorithm>
+
+namespace {
+
+// libxlsxwriter packs a workbook at zlib's default level, which takes most of the time of a
+// large one and gains little on its XML; the fastest level writes the same format in a
+// quarter of the time. libxlsxwriter has no option for it, so zlib's set-up of a stream is
+// met here first while this thread packs a workbook, and handed on with that level.
+thread_local bool packingWorkbook = false;
+
+}  // namespace
+
+extern "C" int deflateInit2_(z_streamp stream, int level, int method, int windowBits, int memLevel,
+                             int strategy, const char* version, int size) {
+    using Init = int (*)(z_streamp, int, int, int, int, int, const char*, int);
+    static const Init zlibInit = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "deflateInit2_"));
+    if (packingWorkbook && level == Z_DEFAULT_COMPRESSION) level = Z_BEST_SPEED;
+    return zlibInit(stream, level, method, windowBits, memLevel, strategy, version, size);
+}
 
 namespace varnel::report {
 
@@ -154,7 +174,10 @@ bool writeWorkbook(const QString& path, const ReportTables& p) {
         [](const ClassColumn& c) { return c.kind; });
 
     const bool written = students.ok() && items.ok() && classes.ok();
-    return workbook_close(book) == LXW_NO_ERROR && written;
+    packingWorkbook = true;
+    const lxw_error closed = workbook_close(book);
+    packingWorkbook = false;
+    return closed == LXW_NO_ERROR && written;
 }
 
 }  // namespace varnel::report
