@@ -29,7 +29,10 @@ p.note { color: #555; font-size: 0.9em; max-width: 60em; }
 p.cap { font-weight: bold; }
 * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 @page { size: A4; margin: 12mm 10mm; }
+@page liste { size: A4 landscape; margin: 10mm; }
 @media print {
+  section.liste { page: liste; }
+  section.liste table { font-size: 6.5pt; }
   body { margin: 0; font-size: 9pt; }
   table { font-size: 7.5pt; }
   th, td { padding: 0.1em 0.3em; }

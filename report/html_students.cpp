@@ -190,7 +190,8 @@ void bookletTable(QString& out, const ReportTables& t, const ReportContext& c) {
 
 void studentSections(QString& out, const ReportTables& t, const ReportContext& c) {
     const Analysis& a = *t.analysis;
-    out += QStringLiteral("<h2>Öğrenciler</h2>\n");
+    // The student tables are wide: on paper they take A4 across.
+    out += QStringLiteral("<section class=\"liste\">\n<h2>Öğrenciler</h2>\n");
     if (a.students.size() > kPageStudents) {
         capNote(out, a, c);
     } else if (!c.byClass) {
@@ -212,6 +213,7 @@ void studentSections(QString& out, const ReportTables& t, const ReportContext& c
     bookletTable(out, t, c);
     missingTable(out, t, c);
     notOnListTable(out, t, c);
+    out += QLatin1StringView("</section>\n");
 }
 
 void classSection(QString& out, const ReportTables& t) {
