@@ -13,13 +13,7 @@ QByteArray itemsCsv(const Analysis& a, const std::vector<ItemColumn>& columns) {
     for (const GroupResult& g : a.groups)
         for (std::size_t i = 0; i < a.questions.size(); ++i) {
             fields.clear();
-            for (const ItemColumn& col : columns) {
-                const Cell cell = col.value(g, i);
-                if (col.kind == ColumnKind::Text)
-                    fields << csvText(cell.text);
-                else
-                    fields << (cell.number ? csvNumber(*cell.number, col.kind) : QString());
-            }
+            for (const ItemColumn& col : columns) fields << csvCell(col.value(g, i), col.kind);
             appendCsvLine(out, fields);
         }
     return toCp1254(out);

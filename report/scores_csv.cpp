@@ -15,13 +15,7 @@ QByteArray scoresCsv(const Analysis& a, const std::vector<StudentColumn>& column
     for (int k : order) {
         const StudentResult& s = a.students[static_cast<std::size_t>(k)];
         fields.clear();
-        for (const StudentColumn& col : columns) {
-            const Cell cell = col.value(s);
-            if (col.kind == ColumnKind::Text)
-                fields << csvText(cell.text);
-            else
-                fields << (cell.number ? csvNumber(*cell.number, col.kind) : QString());
-        }
+        for (const StudentColumn& col : columns) fields << csvCell(col.value(s), col.kind);
         appendCsvLine(out, fields);
     }
     return toCp1254(out);

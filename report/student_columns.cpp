@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "report/csv_text.h"
 #include "report/figures.h"
 
 namespace varnel::report {
@@ -39,6 +40,11 @@ QString csvNumber(double value, ColumnKind kind) {
     while (t.contains(u'.') && t.endsWith(u'0')) t.chop(1);
     if (t.endsWith(u'.')) t.chop(1);
     return t;
+}
+
+QString csvCell(const Cell& cell, ColumnKind kind) {
+    if (kind == ColumnKind::Text) return csvText(cell.text);
+    return cell.number ? csvNumber(*cell.number, kind) : QString();
 }
 
 std::vector<StudentColumn> studentColumns(const Analysis& a, const ReportContext& c,

@@ -45,5 +45,8 @@ std::vector<StudentColumn> studentColumns(const Analysis& a, const ReportContext
 double rounded(double value, ColumnKind kind);
 // The CSV text of a number: a point, no more decimals than it needs.
 QString csvNumber(double value, ColumnKind kind);
+// A cell of a column of that kind as a CSV field: a text through csvText, a number through
+// csvNumber, nothing for no figure.
+QString csvCell(const Cell& cell, ColumnKind kind);
 
 }  // namespace varnel::report
