@@ -68,11 +68,13 @@ std::vector<ItemColumn> itemColumns(const Analysis& a, const FormDefinition& for
         {"Alt %27 güçlük", &QuestionResult::lowerShare},
         {"D üst-alt %27", &QuestionResult::upperLower},
     };
-    for (const auto& [header, member] : figures)
-        add(QString::fromUtf8(header), ColumnKind::Full,
+    for (const auto& f : figures) {
+        const auto member = f.second;
+        add(QString::fromUtf8(f.first), ColumnKind::Full,
             [member](const GroupResult& g, std::size_t i) {
                 return figure(g.questions[i].*member);
             });
+    }
     for (qsizetype o = 0; o < a.options.size(); ++o)
         add(QString(a.options[o]), ColumnKind::Count, [o](const GroupResult& g, std::size_t i) {
             return whole(g.questions[i].optionCounts[static_cast<std::size_t>(o)]);
