@@ -189,3 +189,35 @@ TEST(ReportRoster, ListNamesTheStudentsAndGroupsThemByClass) {
     EXPECT_EQ(rowCells(classes, u"sinif-tumu"_qs).mid(0, 5),
               (QStringList{u"Tümü"_qs, u"8"_qs, u"7"_qs, u"2"_qs, u"19,14"_qs}));
 }
+
+// Without a list, --class takes the class from a field of the form.
+TEST(ReportRoster, ClassFromAFieldOfTheForm) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeDemoExam(dir));
+    const QString html = dir.filePath(u"rapor.html"_qs);
+    const ToolRun r = runReport(
+        {u"--form"_qs, QStringLiteral(VARNEL_SOURCE_DIR "/samples/sinav.fmt"), u"--data"_qs,
+         dir.filePath(u"sinav.dat"_qs), u"--key"_qs, dir.filePath(u"anahtar.dat"_qs), u"--class"_qs,
+         u"Şube"_qs, u"--by-class"_qs, u"--out"_qs, html});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject page = figures(html);
+    const QJsonObject tables = page[u"tables"_qs].toObject();
+    // Şube A: the first and the fourth sheet; then B, C, D, E, F.
+    EXPECT_EQ(strings(tables[u"ogrenciler-1"_qs].toObject()[u"header"_qs]).value(2), u"Şube"_qs);
+    const std::vector<QStringList> a = plainRows(tables[u"ogrenciler-1"_qs].toObject());
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].mid(0, 3), (QStringList{u"1"_qs, u"2024100001"_qs, u"A"_qs}));
+    EXPECT_EQ(a[1].mid(0, 3), (QStringList{u"4"_qs, u"2024100004"_qs, u"A"_qs}));
+    EXPECT_TRUE(tables.contains(u"ogrenciler-6"_qs));
+    EXPECT_EQ(rowCells(tables[u"siniflar"_qs].toObject(), u"sinif-1"_qs).mid(0, 2),
+              (QStringList{u"A"_qs, u"2"_qs}));
+    // Without a class, --by-class is a command line the report does not take.
+    const ToolRun refused =
+        runReport({u"--form"_qs, QStringLiteral(VARNEL_SOURCE_DIR "/samples/sinav.fmt"),
+                   u"--data"_qs, dir.filePath(u"sinav.dat"_qs), u"--key"_qs,
+                   dir.filePath(u"anahtar.dat"_qs), u"--by-class"_qs, u"--out"_qs, html});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.startsWith(
+        u"varnel-report: --by-class öğrencilerin sınıfını ister: --roster LİSTE.csv ya da "
+        "--class ALAN\n"_qs));
+}
