@@ -101,9 +101,9 @@ QString unknownExamText(PgConnection& db, const QString& exam) {
     if (exams->empty()) return text + QStringLiteral("; it holds no sheets at all yet");
     QStringList names;
     for (const ExamCount& e : *exams)
-        names << u'"' + e.exam + QStringLiteral("\" (") + QString::number(e.sheets) +
-                     QStringLiteral(" sheets)");
-    return text + QStringLiteral("; its exams: ") + names.join(QStringLiteral(", "));
+        names << u'"' + e.exam + QStringLiteral("\" ") + QString::number(e.sheets);
+    return text + QStringLiteral("; its exams and their sheets: ") +
+           names.join(QStringLiteral(", "));
 }
 
 }  // namespace varnel::center

@@ -75,7 +75,8 @@ qint64 resendRefused(sqlite3* db, const QString& station, const QString& exam, Q
     const char* sql =
         "INSERT INTO \"Giden\" (\"Sinav\", \"Istasyon\", \"Parti\", \"Sira\", \"Anahtar\","
         " \"Satir\", \"Zaman\", \"Genislik\", \"Denetsiz\")"
-        " SELECT CASE WHEN ?1 = '' THEN \"Sinav\" ELSE ?1 END, ?2, \"Parti\", \"Sira\","
+        " SELECT CASE WHEN ?1 = '' THEN \"Sinav\" ELSE ?1 END,"
+        " CASE WHEN ?2 = '' THEN \"Istasyon\" ELSE ?2 END, \"Parti\", \"Sira\","
         " \"Anahtar\", \"Satir\", \"Zaman\", \"Genislik\", \"Denetsiz\" FROM \"Reddedilen\""
         " ORDER BY \"No\"";
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -41,7 +41,7 @@ bool insertOutboxRow(sqlite3_stmt* insert, const OutboxRow& row, QString& error)
 bool insertCheckLater(sqlite3_stmt* insert, const OutboxRow& row, QString& error);
 
 // Moves every refused row back into "Giden" (after the rows there, so that a running sender
-// takes them too), as sent by `station`, and into `exam` when it is not empty. The number of
+// takes them too), as sent by `station` and into `exam` (each when it is not empty). The number of
 // rows moved, or -1 with `error`.
 qint64 resendRefused(sqlite3* db, const QString& station, const QString& exam, QString& error);
 

@@ -13,48 +13,55 @@ namespace {
 
 enum class Column { Number, Name, Class, Room, Other };
 
-// A header's name without case, blanks or punctuation: "Öğrenci No" and "ÖĞRENCİ_NO" agree.
+// A header's name without case, blanks, punctuation or Turkish letters: "Öğrenci No",
+// "ÖĞRENCİ_NO" and "ogrenci no" agree.
 QString headerWord(const QString& name) {
     const QString lower = QLocale(QLocale::Turkish).toLower(name);
+    static const QString kTurkish = QStringLiteral("çğıöşü"), kPlain = QStringLiteral("cgiosu");
     QString out;
-    for (const QChar c : lower)
-        if (c.isLetterOrNumber()) out += c;
+    for (const QChar c : lower) {
+        const qsizetype k = kTurkish.indexOf(c);
+        if (k >= 0)
+            out += kPlain[k];
+        else if (c.isLetterOrNumber())
+            out += c;
+    }
     return out;
 }
 
 Column columnOf(const QString& header) {
     static const std::map<QString, Column> kNames = {
         {QStringLiteral("numara"), Column::Number},
-        {QStringLiteral("numarası"), Column::Number},
+        {QStringLiteral("numarasi"), Column::Number},
         {QStringLiteral("no"), Column::Number},
-        {QStringLiteral("öğrencino"), Column::Number},
-        {QStringLiteral("öğrencinumarası"), Column::Number},
+        {QStringLiteral("ogrencino"), Column::Number},
+        {QStringLiteral("ogrencinumarasi"), Column::Number},
         {QStringLiteral("okulno"), Column::Number},
-        {QStringLiteral("okulnumarası"), Column::Number},
+        {QStringLiteral("okulnumarasi"), Column::Number},
         {QStringLiteral("number"), Column::Number},
         {QStringLiteral("ad"), Column::Name},
-        {QStringLiteral("adı"), Column::Name},
+        {QStringLiteral("adi"), Column::Name},
         {QStringLiteral("adsoyad"), Column::Name},
-        {QStringLiteral("adısoyadı"), Column::Name},
-        {QStringLiteral("adıvesoyadı"), Column::Name},
+        {QStringLiteral("adisoyadi"), Column::Name},
+        {QStringLiteral("adivesoyadi"), Column::Name},
         {QStringLiteral("advesoyad"), Column::Name},
         {QStringLiteral("soyad"), Column::Name},
-        {QStringLiteral("soyadı"), Column::Name},
+        {QStringLiteral("soyadi"), Column::Name},
         {QStringLiteral("soyisim"), Column::Name},
         {QStringLiteral("isim"), Column::Name},
         {QStringLiteral("isimsoyisim"), Column::Name},
-        {QStringLiteral("öğrenci"), Column::Name},
-        {QStringLiteral("öğrenciadı"), Column::Name},
+        {QStringLiteral("ogrenci"), Column::Name},
+        {QStringLiteral("ogrenciadi"), Column::Name},
         {QStringLiteral("name"), Column::Name},
-        {QStringLiteral("sınıf"), Column::Class},
-        {QStringLiteral("sınıfı"), Column::Class},
-        {QStringLiteral("şube"), Column::Class},
-        {QStringLiteral("şubesi"), Column::Class},
-        {QStringLiteral("sınıfşube"), Column::Class},
+        {QStringLiteral("sinif"), Column::Class},
+        {QStringLiteral("sinifi"), Column::Class},
+        {QStringLiteral("sube"), Column::Class},
+        {QStringLiteral("subesi"), Column::Class},
+        {QStringLiteral("sinifsube"), Column::Class},
         {QStringLiteral("class"), Column::Class},
         {QStringLiteral("salon"), Column::Room},
         {QStringLiteral("salonu"), Column::Room},
-        {QStringLiteral("sınavsalonu"), Column::Room},
+        {QStringLiteral("sinavsalonu"), Column::Room},
         {QStringLiteral("oda"), Column::Room},
         {QStringLiteral("derslik"), Column::Room},
         {QStringLiteral("room"), Column::Room},
@@ -122,7 +129,8 @@ std::vector<Record> records(const QString& text, QChar separator) {
             }
             continue;
         }
-        if (c == u'"') {
+        if (c == u'"' && field.isEmpty()) {
+            // Quotes are the field's only when they open it; elsewhere they are text.
             quoted = true;
             any = true;
         } else if (c == separator) {

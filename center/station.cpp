@@ -8,10 +8,18 @@
 
 namespace varnel::center {
 
+namespace {
+// Rows refused before go again as this station's.
+SenderOptions ofStation(SenderOptions options, const CenterConfig& config) {
+    if (options.station.isEmpty()) options.station = config.station;
+    return options;
+}
+}  // namespace
+
 Station::Station(CenterConfig config, SenderOptions options)
     : config_(std::move(config)),
       databasePath_(options.databasePath),
-      sender_(std::move(options)),
+      sender_(ofStation(std::move(options), config_)),
       batchId_(newBatchId()) {
     sender_.start();
 }
