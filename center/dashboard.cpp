@@ -106,14 +106,13 @@ const std::vector<Table>& tables() {
     static const std::vector<Table> kTables = {
         {"istasyonlar",
          "stations",
-         {QStringLiteral("İstasyon"), QStringLiteral("Merkezdeki kağıt"),
+         {QStringLiteral("İstasyon"), QStringLiteral("Merkezdeki kağıt"), QStringLiteral("Durum"),
           QStringLiteral("Dakikada (son 5 dakika)"), QStringLiteral("Son kağıt"),
           QStringLiteral("Giden kutusunda"), QStringLiteral("Reddedilen"),
-          QStringLiteral("Merkezsiz denetlenen"), QStringLiteral("Son bağlantı"),
-          QStringLiteral("Durum")},
-         {QStringLiteral("station"), QStringLiteral("sheets"), QStringLiteral("perMinute"),
-          QStringLiteral("lastSheet"), QStringLiteral("waiting"), QStringLiteral("refused"),
-          QStringLiteral("unchecked"), QStringLiteral("lastContact"), QStringLiteral("state")}},
+          QStringLiteral("Merkezsiz denetlenen"), QStringLiteral("Son bağlantı")},
+         {QStringLiteral("station"), QStringLiteral("sheets"), QStringLiteral("state"),
+          QStringLiteral("perMinute"), QStringLiteral("lastSheet"), QStringLiteral("waiting"),
+          QStringLiteral("refused"), QStringLiteral("unchecked"), QStringLiteral("lastContact")}},
         {"salonlar",
          "groups",
          {QStringLiteral("Salon"), QStringLiteral("Sınıf"), QStringLiteral("Beklenen"),
@@ -197,7 +196,8 @@ std::optional<QJsonObject> dashboardState(PgConnection& db, const QString& exam,
     QJsonArray duplicates;
     for (const DuplicateKey& d : *twice) {
         QStringList readings;
-        for (const Reading& r : d.readings) readings << r.station + u' ' + r.readAt;
+        // The page shows the server's times without their offset, as its other times.
+        for (const Reading& r : d.readings) readings << r.station + u' ' + r.readAt.left(19);
         QJsonObject o;
         o[u"key"] = d.key;
         o[u"readings"] = readings.join(QStringLiteral(", "));

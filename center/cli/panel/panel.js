@@ -44,7 +44,7 @@ function card(name, value, warn) {
   return c;
 }
 
-function query(extra) {
+function query() {
   const q = new URLSearchParams();
   if (exam) q.set("exam", exam);
   return q.toString() ? "?" + q.toString() : "";
@@ -78,11 +78,12 @@ function show(state) {
   document.getElementById("toplamlar").replaceChildren(...cards);
 
   fill("istasyonlar", state.stations, [
-    { value: "station" }, { value: "sheets", number: true }, { value: "perMinute", number: true },
-    { value: "lastSheet" }, { value: "waiting", number: true }, { value: "refused", number: true },
-    { value: "unchecked", number: true }, { value: "lastContact" },
+    { value: "station" }, { value: "sheets", number: true },
     { value: "state", className: (r) => "durum-" + r.state.normalize("NFD")
         .replace(/[\u0300-\u036f]/g, "").replace(/ı/g, "i") },
+    { value: "perMinute", number: true }, { value: "lastSheet" },
+    { value: "waiting", number: true }, { value: "refused", number: true },
+    { value: "unchecked", number: true }, { value: "lastContact" },
   ], "Bu sınava bağlı istasyon yok.");
 
   document.getElementById("liste").hidden = !state.roster;
@@ -124,7 +125,10 @@ function show(state) {
   status.textContent = "Son güncelleme: " + state.time;
 }
 
+let timer = 0;
+
 async function refresh() {
+  clearTimeout(timer);
   const status = document.getElementById("durum");
   try {
     const response = await fetch("/api/state" + query(), { cache: "no-store",
@@ -136,7 +140,8 @@ async function refresh() {
     status.className = "durum hata";
     status.textContent = "Merkeze ulaşılamıyor: " + e.message;
   } finally {
-    setTimeout(refresh, kRefresh);
+    clearTimeout(timer);
+    timer = setTimeout(refresh, kRefresh);
   }
 }
 
