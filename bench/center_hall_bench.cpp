@@ -153,9 +153,13 @@ Phase runHall(Hall& hall, int paceMs, bool withCenter, const QString& self, qint
         const QByteArray key = QByteArray::number(round * 10000000000LL / 10 + k * 100000LL);
         const QByteArray sheets = QByteArray::number(kSheets), pace = QByteArray::number(paceMs);
         char flag[] = "--station";
-        char* argv[] = {const_cast<char*>(exe.constData()), flag, const_cast<char*>(folder.constData()),
-                        const_cast<char*>(key.constData()), const_cast<char*>(sheets.constData()),
-                        const_cast<char*>(pace.constData()), nullptr};
+        char* argv[] = {const_cast<char*>(exe.constData()),
+                        flag,
+                        const_cast<char*>(folder.constData()),
+                        const_cast<char*>(key.constData()),
+                        const_cast<char*>(sheets.constData()),
+                        const_cast<char*>(pace.constData()),
+                        nullptr};
         pid_t pid = 0;
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) == 0) pids.push_back(pid);
         dirs.push_back(std::move(dir));
@@ -169,7 +173,8 @@ Phase runHall(Hall& hall, int paceMs, bool withCenter, const QString& self, qint
     phase.allRan = phase.allRan && static_cast<int>(pids.size()) == kStations;
     for (const auto& dir : dirs) {
         QFile t(dir->filePath(QStringLiteral("timing.txt")));
-        if (t.open(QIODevice::ReadOnly)) phase.perSheet.push_back(t.readAll().split(' ')[0].toDouble());
+        if (t.open(QIODevice::ReadOnly))
+            phase.perSheet.push_back(t.readAll().split(' ')[0].toDouble());
         QFile data(dir->filePath(QStringLiteral("cevap.dat")));
         const qint64 lines = data.open(QIODevice::ReadOnly) ? data.readAll().count("\r\n") : 0;
         phase.linesOf.push_back(lines);
@@ -206,11 +211,11 @@ void CenterHall(benchmark::State& state) {
     center::runCenterCli({QStringLiteral("init"), QStringLiteral("--conninfo"), admin}, quiet,
                          quiet);
     for (int k = 0; k < kStations; ++k)
-        center::runCenterCli({QStringLiteral("init"), QStringLiteral("--station"),
-                              hall.database + QStringLiteral("_s") + QString::number(k),
-                              QStringLiteral("--exam"), QStringLiteral("sinav"),
-                              QStringLiteral("--conninfo"), admin},
-                             quiet, quiet);
+        center::runCenterCli(
+            {QStringLiteral("init"), QStringLiteral("--station"),
+             hall.database + QStringLiteral("_s") + QString::number(k), QStringLiteral("--exam"),
+             QStringLiteral("sinav"), QStringLiteral("--conninfo"), admin},
+            quiet, quiet);
     const auto query = [&](const QByteArray& sql) {
         center::PgConnection db;
         db.connect(admin, center::Clock::now() + std::chrono::seconds(30));

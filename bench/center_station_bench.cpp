@@ -111,17 +111,18 @@ void CenterStationBatch(benchmark::State& state) {
     }
     const QString role = database + QStringLiteral("_istasyon");
     const auto quiet = [](const QString&) {};
-    if (center::runCenterCli({QStringLiteral("init"), QStringLiteral("--station"), role,
-                              QStringLiteral("--exam"), QStringLiteral("sinav"),
-                              QStringLiteral("--conninfo"), server.adminConninfo(database)},
-                             quiet, quiet) != 0) {
+    if (center::runCenterCli(
+            {QStringLiteral("init"), QStringLiteral("--station"), role, QStringLiteral("--exam"),
+             QStringLiteral("sinav"), QStringLiteral("--conninfo"), server.adminConninfo(database)},
+            quiet, quiet) != 0) {
         state.SkipWithError("varnel-center init failed");
         return;
     }
     // The simulated reader reads far faster than the key question's allowance of a real one.
     {
         center::PgConnection admin;
-        admin.connect(server.adminConninfo(database), center::Clock::now() + std::chrono::seconds(10));
+        admin.connect(server.adminConninfo(database),
+                      center::Clock::now() + std::chrono::seconds(10));
         admin.exec("UPDATE varnel_limits SET key_burst = 1000000000, key_rate = 1000000000", {},
                    center::Clock::now() + std::chrono::seconds(10));
     }

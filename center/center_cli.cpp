@@ -96,7 +96,8 @@ std::optional<Command> parse(const QStringList& arguments, QString& error) {
         const QString& a = arguments[k];
         if (!a.startsWith(u"--")) {
             if (c.positional.size() >= syntax.positional) {
-                error = QStringLiteral("unexpected argument for ") + c.name + QStringLiteral(": ") + a;
+                error =
+                    QStringLiteral("unexpected argument for ") + c.name + QStringLiteral(": ") + a;
                 return std::nullopt;
             }
             c.positional << a;
@@ -190,7 +191,8 @@ int roster(PgConnection& db, const Command& c, const Print& out, const Print& er
     const RosterRead read = readRosterFile(file);
     if (!read.roster) {
         for (const QString& p : read.problems) err(QStringLiteral("varnel-center: ") + p);
-        err(QStringLiteral("varnel-center: the list was not loaded; the center keeps the one it "
+        err(
+            QStringLiteral("varnel-center: the list was not loaded; the center keeps the one it "
                            "had"));
         return 1;
     }
@@ -302,8 +304,8 @@ int runCenterCli(const QStringList& arguments, const std::function<void(const QS
         if (!initCenter(db, request, err, error)) return failed(error);
         out(QStringLiteral("varnel_sheets hazır"));
         if (!request.station.isEmpty()) {
-            QString line = QStringLiteral("istasyon rolü ") + request.station +
-                           QStringLiteral(" hazır");
+            QString line =
+                QStringLiteral("istasyon rolü ") + request.station + QStringLiteral(" hazır");
             if (!request.exams.isEmpty())
                 line += QStringLiteral(", sınavları: ") + request.exams.join(QStringLiteral(", "));
             out(line);

@@ -90,7 +90,8 @@ CenterExport exportExam(PgConnection& db, const QString& exam, const QString& da
     if (!result.ok || writeFailed) {
         file.cancelWriting();
         result.ok = false;
-        if (result.error.isEmpty()) result.error = dataFile + QStringLiteral(": ") + file.errorString();
+        if (result.error.isEmpty())
+            result.error = dataFile + QStringLiteral(": ") + file.errorString();
         return result;
     }
     if (result.lines == 0) {

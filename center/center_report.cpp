@@ -30,8 +30,7 @@ std::optional<std::vector<StationCount>> stationCounts(PgConnection& db, const Q
                                                        QString& error) {
     const QByteArray sql = "SELECT station, count(*), to_char(min(read_at), " + kTime +
                            "), to_char(max(read_at), " + kTime + ") FROM " + kSheetsTable +
-                           " WHERE " + kOfExam +
-                           " GROUP BY station ORDER BY station COLLATE \"C\"";
+                           " WHERE " + kOfExam + " GROUP BY station ORDER BY station COLLATE \"C\"";
     const std::optional<PgResult> r = query(db, sql, exam, error);
     if (!r) return std::nullopt;
     std::vector<StationCount> out;

@@ -27,7 +27,8 @@ const char* const kUpgrade[] = {
     // answer to its key question.
     "CREATE TABLE IF NOT EXISTS public.varnel_sheets ("
     " exam text NOT NULL, station text NOT NULL, batch_id text NOT NULL, sira bigint NOT NULL,"
-    " key text NOT NULL DEFAULT '', line bytea NOT NULL, read_at timestamptz NOT NULL DEFAULT now(),"
+    " key text NOT NULL DEFAULT '', line bytea NOT NULL, read_at timestamptz NOT NULL DEFAULT "
+    "now(),"
     " fields integer[], unchecked boolean NOT NULL DEFAULT false,"
     " PRIMARY KEY (station, batch_id, sira))",
     "ALTER TABLE public.varnel_sheets ALTER COLUMN read_at SET DEFAULT now()",
@@ -287,8 +288,7 @@ bool initCenter(PgConnection& db, const InitRequest& request,
             const bool station = flags->rows() && flags->text(0, 1) == u"t";
             const bool viewer = flags->rows() && flags->text(0, 2) == u"t";
             if ((role == request.station && viewer) || (role == request.viewer && station)) {
-                error = QStringLiteral("the role \"") + role +
-                        QStringLiteral("\" is already a ") +
+                error = QStringLiteral("the role \"") + role + QStringLiteral("\" is already a ") +
                         (viewer ? QStringLiteral("viewer") : QStringLiteral("station")) +
                         QStringLiteral(" of this center; give each its own role");
                 state.clear();
@@ -318,17 +318,19 @@ bool initCenter(PgConnection& db, const InitRequest& request,
         const bool locked = state == kLockWait || state == kDeadlock;
         if (!locked || !db.connected()) return false;
         if (Clock::now() >= giveUp) {
-            error = QStringLiteral("the center's tables stayed in use (an export or another long "
-                                   "query) for ") +
-                    QString::number(std::chrono::duration_cast<std::chrono::seconds>(kLockPatience)
-                                        .count()) +
+            error = QStringLiteral(
+                        "the center's tables stayed in use (an export or another long "
+                        "query) for ") +
+                    QString::number(
+                        std::chrono::duration_cast<std::chrono::seconds>(kLockPatience).count()) +
                     QStringLiteral(" s; nothing was changed, try again later");
             return false;
         }
         if (!told && note)
-            note(QStringLiteral("varnel-center: the center's tables are in use (an export or "
-                                "another long query); init waits for them without holding "
-                                "up the stations"));
+            note(
+                QStringLiteral("varnel-center: the center's tables are in use (an export or "
+                               "another long query); init waits for them without holding "
+                               "up the stations"));
         told = true;
         QThread::msleep(static_cast<unsigned long>(kLockPause.count()));
     }
@@ -344,9 +346,8 @@ bool initCenter(PgConnection& db, const InitRequest& request,
     if (!request.station.isEmpty()) {
         roleNote(request.station,
                  "the security does not bind it. Give the station a plain role of its own.");
-        const auto enrolled =
-            run("SELECT count(*) FROM public.varnel_enrolment WHERE station = $1",
-                {PgParam::text(request.station)});
+        const auto enrolled = run("SELECT count(*) FROM public.varnel_enrolment WHERE station = $1",
+                                  {PgParam::text(request.station)});
         if (enrolled && enrolled->text(0, 0) == u"0" && note)
             note(QStringLiteral("varnel-center: the station \"") + request.station +
                  QStringLiteral("\" is enrolled in no exam; the center refuses its sheets until "

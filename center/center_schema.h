@@ -14,8 +14,8 @@ class PgConnection;
 // their place.
 inline constexpr char kSheetsTable[] = "public.varnel_sheets";
 inline constexpr char kEnrolmentTable[] = "public.varnel_enrolment";
-inline constexpr char kRostersTable[] = "public.varnel_rosters";    // one row a loaded list
-inline constexpr char kRosterTable[] = "public.varnel_roster";      // its students
+inline constexpr char kRostersTable[] = "public.varnel_rosters";  // one row a loaded list
+inline constexpr char kRosterTable[] = "public.varnel_roster";    // its students
 inline constexpr char kStatusTable[] = "public.varnel_station_status";
 
 // PostgreSQL keeps role names of at most this many bytes and cuts longer ones.

@@ -97,9 +97,9 @@ const char kNotListed[] =
 
 struct Table {
     const char* name;
-    const char* rows;          // the state's array
-    QStringList headers;       // the CSV's header
-    QStringList fields;        // the objects' fields, in the same order
+    const char* rows;     // the state's array
+    QStringList headers;  // the CSV's header
+    QStringList fields;   // the objects' fields, in the same order
 };
 
 const std::vector<Table>& tables() {
@@ -177,11 +177,11 @@ std::optional<QJsonObject> dashboardState(PgConnection& db, const QString& exam,
         error = db.error();
         return std::nullopt;
     }
-    state[u"stations"] = objects(*stations, {QStringLiteral("station"), QStringLiteral("sheets#"),
-                                             QStringLiteral("perMinute"), QStringLiteral("lastSheet"),
-                                             QStringLiteral("waiting#"), QStringLiteral("refused#"),
-                                             QStringLiteral("unchecked#"),
-                                             QStringLiteral("lastContact"), QStringLiteral("state")});
+    state[u"stations"] = objects(
+        *stations,
+        {QStringLiteral("station"), QStringLiteral("sheets#"), QStringLiteral("perMinute"),
+         QStringLiteral("lastSheet"), QStringLiteral("waiting#"), QStringLiteral("refused#"),
+         QStringLiteral("unchecked#"), QStringLiteral("lastContact"), QStringLiteral("state")});
     const auto totals = rowsOf(db, kTotals, exam, error);
     if (!totals) return std::nullopt;
     QJsonObject t;
@@ -207,8 +207,8 @@ std::optional<QJsonObject> dashboardState(PgConnection& db, const QString& exam,
     state[u"duplicates"] = duplicates;
     t[u"duplicates"] = duplicates.size();
 
-    const auto listed = rowsOf(db, "SELECT count(*) FROM public.varnel_rosters WHERE exam = $1",
-                               exam, error);
+    const auto listed =
+        rowsOf(db, "SELECT count(*) FROM public.varnel_rosters WHERE exam = $1", exam, error);
     if (!listed) return std::nullopt;
     const bool hasRoster = listed->text(0, 0) != u"0";
     state[u"roster"] = hasRoster;
@@ -223,8 +223,7 @@ std::optional<QJsonObject> dashboardState(PgConnection& db, const QString& exam,
                                              QStringLiteral("missing#"), QStringLiteral("twice#")});
         state[u"missing"] = objects(*missing, {QStringLiteral("room"), QStringLiteral("class"),
                                                QStringLiteral("number"), QStringLiteral("name")});
-        state[u"notListed"] = objects(*notListed, {QStringLiteral("key"),
-                                                   QStringLiteral("station"),
+        state[u"notListed"] = objects(*notListed, {QStringLiteral("key"), QStringLiteral("station"),
                                                    QStringLiteral("readAt")});
         qint64 expected = 0, read = 0;
         for (const QJsonValue g : state[u"groups"].toArray()) {
@@ -279,9 +278,7 @@ QString viewerRoleProblem(PgConnection& db) {
     if (!r || !r->ok() || r->rows() == 0)
         return QStringLiteral("cannot read the role's rights: ") + db.error();
     if (r->text(0, 0) == u"t")
-        return QStringLiteral(
-                   "the role \"") +
-               db.user() +
+        return QStringLiteral("the role \"") + db.user() +
                QStringLiteral(
                    "\" can change the center; the page reads through a role that can only read "
                    "(varnel-center init --viewer NAME, then --conninfo \"... user=NAME\")");

@@ -8,8 +8,8 @@ KeyAnswer askKeyQuestion(Sender& sender, const QString& exam, const QString& key
                          std::chrono::milliseconds timeout) {
     // Prepared once a connection: each sheet's question is then one short round trip.
     const std::optional<PgResult> r = sender.ask(
-        "varnel_key_question", "SELECT station, listed FROM public.varnel_key_question($1, $2)",
-        2, {PgParam::text(exam), PgParam::text(key)}, Clock::now() + timeout);
+        "varnel_key_question", "SELECT station, listed FROM public.varnel_key_question($1, $2)", 2,
+        {PgParam::text(exam), PgParam::text(key)}, Clock::now() + timeout);
     KeyAnswer answer;
     if (!r) return answer;
     if (!r->ok()) {

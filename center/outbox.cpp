@@ -63,8 +63,7 @@ bool makeOutbox(sqlite3* db, QString& error) {
             return sqliteFailed(db, error);
     // "Giden" of an earlier version, without the mark of a sheet stored unchecked.
     if (!hasColumn(db, "Giden", "Denetsiz") &&
-        sqlite3_exec(db,
-                     "ALTER TABLE \"Giden\" ADD COLUMN \"Denetsiz\" INTEGER NOT NULL DEFAULT 0",
+        sqlite3_exec(db, "ALTER TABLE \"Giden\" ADD COLUMN \"Denetsiz\" INTEGER NOT NULL DEFAULT 0",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         return sqliteFailed(db, error);
     return true;
@@ -79,8 +78,7 @@ qint64 resendRefused(sqlite3* db, const QString& station, const QString& exam, Q
         " CASE WHEN ?2 = '' THEN \"Istasyon\" ELSE ?2 END, \"Parti\", \"Sira\","
         " \"Anahtar\", \"Satir\", \"Zaman\", \"Genislik\", \"Denetsiz\" FROM \"Reddedilen\""
         " ORDER BY \"No\"";
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqliteFailed(db, error);
         return -1;
     }

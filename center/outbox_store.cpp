@@ -9,8 +9,21 @@ namespace varnel::center {
 
 namespace {
 
-enum Statement { kPending, kCount, kDelete, kSetAsideCopy, kSetAsideDrop, kRefused, kToCheckExam,
-                 kToCheckKeys, kCheckedDrop, kCheckedFound, kToCheck, kLastReason, kStatementCount };
+enum Statement {
+    kPending,
+    kCount,
+    kDelete,
+    kSetAsideCopy,
+    kSetAsideDrop,
+    kRefused,
+    kToCheckExam,
+    kToCheckKeys,
+    kCheckedDrop,
+    kCheckedFound,
+    kToCheck,
+    kLastReason,
+    kStatementCount
+};
 
 const char* const kSql[kStatementCount] = {
     "SELECT \"No\", \"Sinav\", \"Istasyon\", \"Parti\", \"Sira\", \"Anahtar\", \"Satir\","

@@ -60,8 +60,9 @@ QByteArray readPanelToken(const QString& path, QString& error) {
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                             QFileDevice::ReadOther | QFileDevice::WriteOther;
     if (file.permissions() & others) {
-        error = path + QStringLiteral(" may be read by others than its owner (chmod 600 it, or "
-                                      "make a new one with varnel-center serve --new-token)");
+        error = path + QStringLiteral(
+                           " may be read by others than its owner (chmod 600 it, or "
+                           "make a new one with varnel-center serve --new-token)");
         return {};
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -70,8 +71,9 @@ QByteArray readPanelToken(const QString& path, QString& error) {
     }
     const QByteArray token = file.readAll().trimmed();
     if (token.size() < 32) {
-        error = path + QStringLiteral(" holds no token; make one with varnel-center serve "
-                                      "--new-token");
+        error = path + QStringLiteral(
+                           " holds no token; make one with varnel-center serve "
+                           "--new-token");
         return {};
     }
     return token;
@@ -80,8 +82,7 @@ QByteArray readPanelToken(const QString& path, QString& error) {
 bool sameToken(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size() || a.isEmpty()) return false;
     unsigned char differ = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (qsizetype i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
     return differ == 0;
 }
 

@@ -14,11 +14,12 @@ QString refusalText(const QString& exam, const QString& station, const QString& 
     QString why;
     if (sqlState == u"42501")
         why = QStringLiteral("istasyon \"") + station + QStringLiteral("\" \"") + exam +
-              QStringLiteral("\" sınavına kayıtlı değil ya da merkez.ini'deki istasyon adı "
-                             "(station=) merkezdeki rolünün adı değil");
+              QStringLiteral(
+                  "\" sınavına kayıtlı değil ya da merkez.ini'deki istasyon adı "
+                  "(station=) merkezdeki rolünün adı değil");
     else
-        why = QStringLiteral("sınav \"") + exam + QStringLiteral("\", istasyon \"") + station +
-              u'"';
+        why =
+            QStringLiteral("sınav \"") + exam + QStringLiteral("\", istasyon \"") + station + u'"';
     return why + QStringLiteral(" (") + serverMessage + u')';
 }
 

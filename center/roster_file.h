@@ -16,8 +16,8 @@ namespace varnel::center {
 inline const QString kRosterFileName = QStringLiteral("liste.csv");
 
 struct RosterEntry {
-    QString number;     // as the list writes it, blanks cut
-    QString matchKey;   // what a key window's text is compared by (rosterMatchKey)
+    QString number;    // as the list writes it, blanks cut
+    QString matchKey;  // what a key window's text is compared by (rosterMatchKey)
     QString name;
     QString className;  // the class and the şube, "9/A" when the list has both
     QString room;

@@ -322,8 +322,8 @@ struct Sender::Worker {
         Sent sent = Sent::All;
         std::vector<qint64> delivered;
         qint64 setAside = 0;
-        QString error;      // why the statement failed
-        QString refusedWhy; // why the last row set aside was refused
+        QString error;       // why the statement failed
+        QString refusedWhy;  // why the last row set aside was refused
     };
 
     // The rows in one statement; after a refusal, one at a time, so that the rows the server
@@ -389,7 +389,8 @@ struct Sender::Worker {
         }
         for (int row = 0; row < r->rows(); ++row)
             if (r->text(row, 1) == u"t")
-                store.checked(exam, r->text(row, 0), r->isNull(row, 2) ? QString() : r->text(row, 2));
+                store.checked(exam, r->text(row, 0),
+                              r->isNull(row, 2) ? QString() : r->text(row, 2));
         return true;
     }
 
@@ -427,9 +428,8 @@ void Sender::run() {
     const auto wait = [this](std::chrono::milliseconds d, bool byWake) {
         std::unique_lock lock(mutex_);
         waitsForWake_ = byWake;
-        changed_.wait_for(lock, d, [&] {
-            return stopping_ || hurry_ || (byWake && (woken_ || wantLink_));
-        });
+        changed_.wait_for(lock, d,
+                          [&] { return stopping_ || hurry_ || (byWake && (woken_ || wantLink_)); });
         waitsForWake_ = false;
     };
     // The outbox's count, plus the sheets announced since this pass read it.
@@ -497,9 +497,8 @@ void Sender::run() {
              (reading && since(w.lastReport) >= options_.heartbeat));
         const bool checkDue = rows.empty() && toCheck > 0 && !w.checksRefused &&
                               since(w.lastCheck) >= options_.reportPause;
-        const QString lastWhy = refused > 0 && status().refusedWhy.isEmpty()
-                                    ? w.store.lastRefusal()
-                                    : QString();
+        const QString lastWhy =
+            refused > 0 && status().refusedWhy.isEmpty() ? w.store.lastRefusal() : QString();
         const auto counts = [&](SenderStatus& s) {
             if (counted) s.waiting = waitingNow(*counted);
             s.refused = refused;

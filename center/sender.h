@@ -129,10 +129,10 @@ class Sender {
     qint64 donePass_ = 0;        // the last pass that ended
     bool reading_ = false;
     QString exam_;
-    bool wantLink_ = false;       // a question waits for a connection
-    bool questionsOff_ = false;   // questions answer at once without the center
-    qint64 connects_ = 0;         // connection attempts ended
-    bool linkUp_ = false;         // the last of them succeeded
+    bool wantLink_ = false;      // a question waits for a connection
+    bool questionsOff_ = false;  // questions answer at once without the center
+    qint64 connects_ = 0;        // connection attempts ended
+    bool linkUp_ = false;        // the last of them succeeded
     SenderStatus status_;
     std::function<void(const SenderStatus&)> onChange_;
     std::function<void(const std::vector<qint64>&)> onDelivered_;

@@ -147,12 +147,13 @@ QString Station::statusText() const {
 QString Station::refusedText() const {
     const SenderStatus s = sender_.status();
     if (s.refused <= 0) return {};
-    QString text = QStringLiteral("Merkez ") + QString::number(s.refused) +
-                   QStringLiteral(" kağıdı reddetti");
+    QString text =
+        QStringLiteral("Merkez ") + QString::number(s.refused) + QStringLiteral(" kağıdı reddetti");
     if (!s.refusedWhy.isEmpty()) text += QStringLiteral(": ") + s.refusedWhy;
-    return text + QStringLiteral(". Kağıtlar okuma.mdb'de ayrı duruyor; merkezde düzeltilince "
-                                 "programın bir sonraki açılışı ya da \"varnel-center resend\" "
-                                 "onları yeniden gönderir.");
+    return text + QStringLiteral(
+                      ". Kağıtlar okuma.mdb'de ayrı duruyor; merkezde düzeltilince "
+                      "programın bir sonraki açılışı ya da \"varnel-center resend\" "
+                      "onları yeniden gönderir.");
 }
 
 QString Station::exitText(bool empty) const {
@@ -182,9 +183,11 @@ QString Station::foundElsewhereText() {
                                " WHERE \"Bulunan\" IS NOT NULL ORDER BY \"No\"",
                                -1, &s, nullptr) == SQLITE_OK) {
             while (sqlite3_step(s) == SQLITE_ROW)
-                found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) +
+                found << QString::fromUtf8(
+                             reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) +
                              QStringLiteral(" (istasyon: ") +
-                             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))) +
+                             QString::fromUtf8(
+                                 reinterpret_cast<const char*>(sqlite3_column_text(s, 1))) +
                              u')';
         }
         sqlite3_finalize(s);

@@ -90,7 +90,8 @@ TEST_F(CenterCommands, ExportWritesEveryStationsLinesInOrderAndNamesTheExamsOfAM
     for (const QStringList& mistyped :
          {QStringList{QStringLiteral("export"), QStringLiteral("--exam"), QStringLiteral("Sinav"),
                       QStringLiteral("--data"), file},
-          QStringList{QStringLiteral("status"), QStringLiteral("--exam"), QStringLiteral("Sinav")}}) {
+          QStringList{QStringLiteral("status"), QStringLiteral("--exam"),
+                      QStringLiteral("Sinav")}}) {
         r = cli(mistyped);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.value(0), QStringLiteral("varnel-center: the center holds no sheets of the "
@@ -107,7 +108,8 @@ TEST_F(CenterCommands, ExportWritesEveryStationsLinesInOrderAndNamesTheExamsOfAM
     ASSERT_EQ(r.status, 3);
     ASSERT_EQ(r.out.size(), 5);
     EXPECT_EQ(r.out[2], u"Birden çok okunan anahtar: 2");
-    EXPECT_TRUE(r.out[0].startsWith(a + QStringLiteral(": 1 kağıt, ilk 2"))) << r.out[0].toStdString();
+    EXPECT_TRUE(r.out[0].startsWith(a + QStringLiteral(": 1 kağıt, ilk 2")))
+        << r.out[0].toStdString();
     EXPECT_TRUE(r.out[1].startsWith(b + QStringLiteral(": 4 kağıt, ilk 2")));
     EXPECT_TRUE(r.out[1].contains(u", son 2"));
     r = cli({QStringLiteral("status")});
@@ -145,10 +147,10 @@ TEST_F(CenterCommands, ExportStreamsTheRowsWithFlatMemory) {
                     " 'UTF8') FROM generate_series(1, 300000) g"));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("buyuk.dat"));
-    const double mb = peakMegabytes({kCenterProgram, QStringLiteral("export"),
-                                     QStringLiteral("--exam"), QStringLiteral("buyuk"),
-                                     QStringLiteral("--data"), file, QStringLiteral("--conninfo"),
-                                     admin()});
+    const double mb =
+        peakMegabytes({kCenterProgram, QStringLiteral("export"), QStringLiteral("--exam"),
+                       QStringLiteral("buyuk"), QStringLiteral("--data"), file,
+                       QStringLiteral("--conninfo"), admin()});
     ASSERT_GT(mb, 0);
     EXPECT_EQ(QFileInfo(file).size(), 300000LL * 202);
     EXPECT_LT(mb, 40) << "peak " << mb << " MB";
@@ -163,16 +165,17 @@ TEST_F(CenterCommands, RosterReplacesTheExamsListWholeAndKeepsItWhenTheFileIsBad
         return f.fileName();
     };
     // Windows-1254 with ";" as a Turkish spreadsheet saves it.
-    const QString first = write("liste.csv", toCp1254(QStringLiteral(
-                                                 "Öğrenci No;Adı Soyadı;Sınıf;Şube;Salon;Veli\r\n"
-                                                 "100001;Ayşe Yılmaz;9;A;Salon 1;Fatma\r\n"
-                                                 "100002;İsmail Çelik;9;B;Salon 2;\r\n")));
-    testing::CliRun r = cli({QStringLiteral("roster"), QStringLiteral("--exam"),
-                             QStringLiteral("sinav"), first});
+    const QString first =
+        write("liste.csv", toCp1254(QStringLiteral("Öğrenci No;Adı Soyadı;Sınıf;Şube;Salon;Veli\r\n"
+                                                   "100001;Ayşe Yılmaz;9;A;Salon 1;Fatma\r\n"
+                                                   "100002;İsmail Çelik;9;B;Salon 2;\r\n")));
+    testing::CliRun r =
+        cli({QStringLiteral("roster"), QStringLiteral("--exam"), QStringLiteral("sinav"), first});
     ASSERT_EQ(r.status, 0) << r.err.join(u'\n').toStdString();
     EXPECT_EQ(r.out.value(0), u"2 öğrenci: \"sinav\" sınavının listesi");
-    auto rows = sql(admin(), "SELECT number, name, class, room, extra::text FROM varnel_roster"
-                             " ORDER BY number");
+    auto rows = sql(admin(),
+                    "SELECT number, name, class, room, extra::text FROM varnel_roster"
+                    " ORDER BY number");
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->rows(), 2);
     EXPECT_EQ(rows->text(0, 1), u"Ayşe Yılmaz");
@@ -186,14 +189,15 @@ TEST_F(CenterCommands, RosterReplacesTheExamsListWholeAndKeepsItWhenTheFileIsBad
 
     // A new list replaces the old whole; a bad one changes nothing.
     const QString second = write("yeni.csv", "numara,ad\n100003,\"Can, Ali\"\n");
-    ASSERT_EQ(cli({QStringLiteral("roster"), QStringLiteral("--exam"), QStringLiteral("sinav"),
-                   second})
-                  .status,
-              0);
+    ASSERT_EQ(
+        cli({QStringLiteral("roster"), QStringLiteral("--exam"), QStringLiteral("sinav"), second})
+            .status,
+        0);
     const QString bad = write("bozuk.csv", "numara;ad\n100004;A\n100004;B\n");
     r = cli({QStringLiteral("roster"), QStringLiteral("--exam"), QStringLiteral("sinav"), bad});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.join(u'\n').contains(u"satır 3: numara 100004 listede ikinci kez (ilki satır 2)"))
+    EXPECT_TRUE(
+        r.err.join(u'\n').contains(u"satır 3: numara 100004 listede ikinci kez (ilki satır 2)"))
         << r.err.join(u'\n').toStdString();
     rows = sql(admin(), "SELECT number, name FROM varnel_roster");
     ASSERT_TRUE(rows);
@@ -248,14 +252,15 @@ TEST_F(CenterCommands, ThePagesStateCountsTheListAndItsTablesAreSafeCsv) {
     EXPECT_EQ(missing[0][u"name"].toString(), u"Ali");
     EXPECT_EQ(missing[1][u"name"].toString(), u"Veli");
 
-    EXPECT_EQ(dashboardCsv(*state, QStringLiteral("eksikler")),
-              toCp1254(QStringLiteral("Salon;Sınıf;Numara;Ad Soyad\r\nS1;9A;2;Ali\r\nS2;9B;3;Veli\r\n")));
+    EXPECT_EQ(
+        dashboardCsv(*state, QStringLiteral("eksikler")),
+        toCp1254(QStringLiteral("Salon;Sınıf;Numara;Ad Soyad\r\nS1;9A;2;Ali\r\nS2;9B;3;Veli\r\n")));
     QJsonObject formula;
-    formula[u"missing"] = QJsonArray{QJsonObject{{QStringLiteral("room"), QStringLiteral("@S")},
-                                                 {QStringLiteral("class"), QStringLiteral("a;b")},
-                                                 {QStringLiteral("number"), QStringLiteral("-1")},
-                                                 {QStringLiteral("name"),
-                                                  QStringLiteral("=HYPERLINK(\"x\")")}}};
+    formula[u"missing"] =
+        QJsonArray{QJsonObject{{QStringLiteral("room"), QStringLiteral("@S")},
+                               {QStringLiteral("class"), QStringLiteral("a;b")},
+                               {QStringLiteral("number"), QStringLiteral("-1")},
+                               {QStringLiteral("name"), QStringLiteral("=HYPERLINK(\"x\")")}}};
     EXPECT_EQ(dashboardCsv(formula, QStringLiteral("eksikler")).split('\n').value(1),
               QByteArray("'@S;\"a;b\";'-1;\"'=HYPERLINK(\"\"x\"\")\"\r"));
     EXPECT_TRUE(dashboardCsv(*state, QStringLiteral("../okuma")).isEmpty());

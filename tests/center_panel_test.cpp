@@ -98,16 +98,17 @@ class CenterPanel : public CenterFixture {
         for (const QString& s : {a, b, c}) addStation(s);
         QFile list(dir.filePath(QStringLiteral("liste.csv")));
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-        list.write("Numara;Ad Soyad;Sınıf;Salon\n"
-                   "1001;Ayşe Yılmaz;9-A;Salon 1\n1002;Mehmet Demir;9-A;Salon 1\n"
-                   "1003;Zeynep Kaya;9-B;Salon 1\n1004;Can Öztürk;10-A;Salon 2\n"
-                   "1005;<img src=x onerror=alert(1)>Elif Şahin;10-A;Salon 2\n");
+        list.write(
+            "Numara;Ad Soyad;Sınıf;Salon\n"
+            "1001;Ayşe Yılmaz;9-A;Salon 1\n1002;Mehmet Demir;9-A;Salon 1\n"
+            "1003;Zeynep Kaya;9-B;Salon 1\n1004;Can Öztürk;10-A;Salon 2\n"
+            "1005;<img src=x onerror=alert(1)>Elif Şahin;10-A;Salon 2\n");
         list.close();
-        ASSERT_EQ(centerCli({QStringLiteral("roster"), QStringLiteral("--exam"),
-                             QStringLiteral("sinav"), list.fileName(),
-                             QStringLiteral("--conninfo"), admin()})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            centerCli({QStringLiteral("roster"), QStringLiteral("--exam"), QStringLiteral("sinav"),
+                       list.fileName(), QStringLiteral("--conninfo"), admin()})
+                .status,
+            0);
         send(a, {OutboxFile::row(a, QStringLiteral("p"), 1, QStringLiteral("1001")),
                  OutboxFile::row(a, QStringLiteral("p"), 2, QStringLiteral("1002"))});
         send(b, {OutboxFile::row(b, QStringLiteral("p"), 1, QStringLiteral("1004")),
@@ -134,8 +135,8 @@ TEST_F(CenterPanel, ChromiumShowsTheCountsTheMissingStudentsAndAKeyReadTwice) {
     ASSERT_TRUE(QFile::exists(kChromium)) << "chromium is missing (bash tools/install-deps)";
     fillCenter();
     Served served({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                   QStringLiteral("--exam"), QStringLiteral("sinav"),
-                   QStringLiteral("--conninfo"), viewer});
+                   QStringLiteral("--exam"), QStringLiteral("sinav"), QStringLiteral("--conninfo"),
+                   viewer});
     ASSERT_FALSE(served.url().isEmpty()) << served.why().toStdString();
 
     QTemporaryDir profile;
@@ -167,7 +168,7 @@ TEST_F(CenterPanel, ChromiumShowsTheCountsTheMissingStudentsAndAKeyReadTwice) {
     has(QStringLiteral("Salon 1|9-B|1003|Zeynep Kaya"));  // the missing, by name
     // A name that holds markup is shown as text.
     has(QStringLiteral("Salon 2|10-A|1005|&lt;img src=x onerror=alert(1)&gt;Elif Şahin"));
-    has(QStringLiteral("9999|") + role("b"));  // not on the list
+    has(QStringLiteral("9999|") + role("b"));         // not on the list
     has(QStringLiteral("1002|") + role("a") + u' ');  // read twice, by a and by c
     has(QStringLiteral(", ") + role("c") + u' ');
     EXPECT_FALSE(dom.contains(u"<img"));
@@ -176,7 +177,8 @@ TEST_F(CenterPanel, ChromiumShowsTheCountsTheMissingStudentsAndAKeyReadTwice) {
         QDir().mkpath(shots);
         for (const int width : {1280, 800}) {
             QStringList shot = chromiumArgs(profile.path());
-            shot << QStringLiteral("--virtual-time-budget=5000") << QStringLiteral("--hide-scrollbars")
+            shot << QStringLiteral("--virtual-time-budget=5000")
+                 << QStringLiteral("--hide-scrollbars")
                  << QStringLiteral("--window-size=%1,1400").arg(width)
                  << QStringLiteral("--screenshot=%1/panel-%2.png").arg(shots).arg(width)
                  << served.url();
@@ -232,25 +234,26 @@ class Namespaces {
     // One HTTP request from the client's namespace (bash's own /dev/tcp, no other program):
     // the response's head.
     QString get(const QString& target, const QString& cookie = {}) const {
-        const QString request = QStringLiteral("GET %1 HTTP/1.1\\r\\nHost: %2\\r\\n%3"
-                                               "Connection: close\\r\\n\\r\\n")
+        const QString request = QStringLiteral(
+                                    "GET %1 HTTP/1.1\\r\\nHost: %2\\r\\n%3"
+                                    "Connection: close\\r\\n\\r\\n")
                                     .arg(target, serverAddress_ + QStringLiteral(":18080"),
                                          cookie.isEmpty() ? QString()
                                                           : QStringLiteral("Cookie: ") + cookie +
                                                                 QStringLiteral("\\r\\n"));
         // The head line by line, then as many bytes as it announces: the server may keep
         // the connection for another request.
-        const QString script =
-            QStringLiteral("exec 3<>/dev/tcp/%1/18080 && printf '%2' >&3 || exit 1\n"
-                           "n=0\n"
-                           "while IFS= read -r -t 20 line <&3; do\n"
-                           "  printf '%s\\n' \"$line\"; line=${line%$'\\r'}\n"
-                           "  [ -z \"$line\" ] && break\n"
-                           "  case \"$line\" in Content-Length:*) n=${line#*: };; esac\n"
-                           "done\n"
-                           "[ \"$n\" -gt 0 ] && head -c \"$n\" <&3\n"
-                           "exit 0\n")
-                .arg(serverAddress_, request);
+        const QString script = QStringLiteral(
+                                   "exec 3<>/dev/tcp/%1/18080 && printf '%2' >&3 || exit 1\n"
+                                   "n=0\n"
+                                   "while IFS= read -r -t 20 line <&3; do\n"
+                                   "  printf '%s\\n' \"$line\"; line=${line%$'\\r'}\n"
+                                   "  [ -z \"$line\" ] && break\n"
+                                   "  case \"$line\" in Content-Length:*) n=${line#*: };; esac\n"
+                                   "done\n"
+                                   "[ \"$n\" -gt 0 ] && head -c \"$n\" <&3\n"
+                                   "exit 0\n")
+                                   .arg(serverAddress_, request);
         const testing::ToolRun r = testing::runTool(
             QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), client_,
                                    QStringLiteral("bash"), QStringLiteral("-c"), script});
@@ -278,14 +281,14 @@ TEST_F(CenterPanel, BeyondThisMachineEveryRequestWithoutTheTokenIsRefused) {
     const auto token = QRegularExpression(QStringLiteral("token=([0-9a-f]{64})")).match(said);
     ASSERT_TRUE(token.hasMatch()) << said.toStdString();
     const QString file = dir.filePath(QStringLiteral("config/varnel/merkez-panel.token"));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    Served served({QStringLiteral("--listen"), ns.serverAddress() + QStringLiteral(":18080"),
-                   QStringLiteral("--exam"), QStringLiteral("sinav"),
-                   QStringLiteral("--conninfo"), viewer},
-                  env, ns.inServer());
+    Served served(
+        {QStringLiteral("--listen"), ns.serverAddress() + QStringLiteral(":18080"),
+         QStringLiteral("--exam"), QStringLiteral("sinav"), QStringLiteral("--conninfo"), viewer},
+        env, ns.inServer());
     ASSERT_FALSE(served.url().isEmpty()) << served.why().toStdString();
 
     for (const char* path : {"/", "/api/state", "/export.dat", "/csv/eksikler.csv", "/yok"}) {

@@ -84,7 +84,7 @@ TEST(Roster, NumbersMatchKeysAsTheCenterMatchesThem) {
     const struct {
         const char* number;
         const char* key;
-    } cases[] = {{"001234", "1234"}, {" 1234 ", "1234"}, {"0", "0"},     {"000", "0"},
+    } cases[] = {{"001234", "1234"}, {" 1234 ", "1234"}, {"0", "0"},      {"000", "0"},
                  {"A-012", "A-012"}, {"", ""},           {"0 12", "0 12"}};
     for (const auto& c : cases)
         EXPECT_EQ(rosterMatchKey(QString::fromUtf8(c.number)), QString::fromUtf8(c.key))

@@ -153,8 +153,8 @@ TEST_F(CenterSender, RefusedRowsAreSetAsideSaidSoAndSentAgainOnceMended) {
     addStation(a, {QStringLiteral("kimya")});
     QFile ini(outbox.dir() + QStringLiteral("/merkez.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write((QStringLiteral("conninfo=") + as(a) + QStringLiteral("\nstation=") + a + u'\n')
-                  .toUtf8());
+    ini.write(
+        (QStringLiteral("conninfo=") + as(a) + QStringLiteral("\nstation=") + a + u'\n').toUtf8());
     ini.close();
     const testing::CliRun r =
         centerCli({QStringLiteral("resend"), QStringLiteral("--dir"), outbox.dir()});
@@ -172,8 +172,9 @@ TEST_F(CenterSender, TheKeyQuestionGoesOverTheSendersOneConnection) {
     addStation(a);
     addStation(b);
     ASSERT_TRUE(sql(admin(), "INSERT INTO varnel_rosters (exam) VALUES ('sinav')"));
-    ASSERT_TRUE(sql(admin(), "INSERT INTO varnel_roster (exam, match_key, number) VALUES"
-                             " ('sinav', '12345', '12345'), ('sinav', '777', '777')"));
+    ASSERT_TRUE(sql(admin(),
+                    "INSERT INTO varnel_roster (exam, match_key, number) VALUES"
+                    " ('sinav', '12345', '12345'), ('sinav', '777', '777')"));
     OutboxFile boxB;
     boxB.add({OutboxFile::row(b, QStringLiteral("p1"), 1, QStringLiteral("12345"))});
     {
@@ -197,14 +198,14 @@ TEST_F(CenterSender, TheKeyQuestionGoesOverTheSendersOneConnection) {
     };
     for (const Asked& q : asked) {
         SCOPED_TRACE(q.key);
-        const KeyAnswer answer = station.stationOf(QStringLiteral("form"), QString::fromUtf8(q.key));
+        const KeyAnswer answer =
+            station.stationOf(QStringLiteral("form"), QString::fromUtf8(q.key));
         EXPECT_EQ(answer.kind, q.kind) << answer.error.toStdString();
         EXPECT_EQ(answer.station, *q.station ? b : QString());
         EXPECT_EQ(answer.listed, q.listed);
     }
-    const auto connections =
-        sql(admin(), "SELECT count(*) FROM pg_stat_activity WHERE usename = $1",
-            {PgParam::text(a)});
+    const auto connections = sql(
+        admin(), "SELECT count(*) FROM pg_stat_activity WHERE usename = $1", {PgParam::text(a)});
     ASSERT_TRUE(connections);
     EXPECT_EQ(connections->text(0, 0), u"1");
     EXPECT_EQ(station.checkedWithoutCenter(), 0);
@@ -289,9 +290,9 @@ TEST_F(CenterSender, KeysStoredWithoutTheQuestionAreCheckedLaterAndReported) {
     }
     EXPECT_EQ(boxB.count("Denetlenecek"), 0);
 
-    const testing::CliRun r = centerCli({QStringLiteral("status"), QStringLiteral("--exam"),
-                                         QStringLiteral("sinav"), QStringLiteral("--conninfo"),
-                                         admin()});
+    const testing::CliRun r =
+        centerCli({QStringLiteral("status"), QStringLiteral("--exam"), QStringLiteral("sinav"),
+                   QStringLiteral("--conninfo"), admin()});
     EXPECT_EQ(r.status, 3) << r.err.join(u'\n').toStdString();
     const QString out = r.out.join(u'\n');
     EXPECT_TRUE(out.contains(QStringLiteral("Birden çok okunan anahtar: 1\n  100007: ") + a + u' '))
@@ -303,11 +304,12 @@ TEST_F(CenterSender, KeysStoredWithoutTheQuestionAreCheckedLaterAndReported) {
         << out.toStdString();
     // An exam without a key read twice has nothing to report.
     addStation(a, {QStringLiteral("fizik")});
-    ASSERT_TRUE(sql(as(a), "INSERT INTO varnel_sheets (exam, station, batch_id, sira, key, line)"
-                           " VALUES ('fizik', current_user, 'f', 1, '1', '\\x41')"));
-    const testing::CliRun clean = centerCli({QStringLiteral("status"), QStringLiteral("--exam"),
-                                             QStringLiteral("fizik"), QStringLiteral("--conninfo"),
-                                             admin()});
+    ASSERT_TRUE(sql(as(a),
+                    "INSERT INTO varnel_sheets (exam, station, batch_id, sira, key, line)"
+                    " VALUES ('fizik', current_user, 'f', 1, '1', '\\x41')"));
+    const testing::CliRun clean =
+        centerCli({QStringLiteral("status"), QStringLiteral("--exam"), QStringLiteral("fizik"),
+                   QStringLiteral("--conninfo"), admin()});
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out.size(), 1);
 }
@@ -338,8 +340,9 @@ TEST_F(CenterSender, TheStatusRowSaysWhetherAReadingStationIsHeardOf) {
     EXPECT_TRUE(eventually([&] { return stateOf("state") == u"okuyor"; }))
         << stateOf("state").toStdString();
     EXPECT_EQ(stateOf("sheets"), u"1");
-    ASSERT_TRUE(sql(admin(), "UPDATE varnel_station_status SET last_contact = now() -"
-                             " interval '2 minutes'"));
+    ASSERT_TRUE(sql(admin(),
+                    "UPDATE varnel_station_status SET last_contact = now() -"
+                    " interval '2 minutes'"));
     EXPECT_EQ(stateOf("state"), u"ulaşılamıyor");
     station.batchEnded();
     EXPECT_TRUE(eventually([&] { return stateOf("state") == u"beklemede"; }));

@@ -30,15 +30,15 @@ TEST_F(CenterServer, StationsWriteOnlyTheirOwnRowsOfTheirOwnExamsAndNeverChangeT
     const QString a = role("a"), b = role("b");
     addStation(a, {QStringLiteral("sinav"), QStringLiteral("fizik")});
     addStation(b);
-    ASSERT_EQ(refusal(as(a), insert, {PgParam::text("sinav"), PgParam::text("1"),
-                                      PgParam::text("111")}),
-              QString());
-    ASSERT_EQ(refusal(as(a), insert, {PgParam::text("fizik"), PgParam::text("2"),
-                                      PgParam::text("111")}),
-              QString());
-    ASSERT_EQ(refusal(as(b), insert, {PgParam::text("sinav"), PgParam::text("1"),
-                                      PgParam::text("222")}),
-              QString());
+    ASSERT_EQ(
+        refusal(as(a), insert, {PgParam::text("sinav"), PgParam::text("1"), PgParam::text("111")}),
+        QString());
+    ASSERT_EQ(
+        refusal(as(a), insert, {PgParam::text("fizik"), PgParam::text("2"), PgParam::text("111")}),
+        QString());
+    ASSERT_EQ(
+        refusal(as(b), insert, {PgParam::text("sinav"), PgParam::text("1"), PgParam::text("222")}),
+        QString());
 
     struct Refused {
         const char* what;
@@ -50,10 +50,12 @@ TEST_F(CenterServer, StationsWriteOnlyTheirOwnRowsOfTheirOwnExamsAndNeverChangeT
          "INSERT INTO varnel_sheets (exam, station, batch_id, sira, line) VALUES"
          " ('sinav', $1, 'p1', 9, '\\x41')",
          {PgParam::text(b)}},
-        {"an exam it is not enrolled in", insert,
+        {"an exam it is not enrolled in",
+         insert,
          {PgParam::text("kimya"), PgParam::text("3"), PgParam::text("333")}},
-        {"its own time", "INSERT INTO varnel_sheets (exam, station, batch_id, sira, line, read_at)"
-                         " VALUES ('sinav', current_user, 'p1', 4, '\\x41', '2020-01-01')",
+        {"its own time",
+         "INSERT INTO varnel_sheets (exam, station, batch_id, sira, line, read_at)"
+         " VALUES ('sinav', current_user, 'p1', 4, '\\x41', '2020-01-01')",
          {}},
         {"update", "UPDATE varnel_sheets SET key = 'x'", {}},
         {"delete of its own row", "DELETE FROM varnel_sheets WHERE station = current_user", {}},
@@ -63,11 +65,13 @@ TEST_F(CenterServer, StationsWriteOnlyTheirOwnRowsOfTheirOwnExamsAndNeverChangeT
          "('sinav', current_user, 'p1', 1, '\\x42') ON CONFLICT (station, batch_id, sira) "
          "DO UPDATE SET line = EXCLUDED.line",
          {}},
-        {"an enrolment of its own", "INSERT INTO varnel_enrolment VALUES (current_user, 'kimya')",
+        {"an enrolment of its own",
+         "INSERT INTO varnel_enrolment VALUES (current_user, 'kimya')",
          {}},
         {"the class lists", "SELECT count(*) FROM varnel_roster", {}},
         {"the other stations' status", "SELECT count(*) FROM varnel_station_status", {}},
-        {"a question about an exam it is not enrolled in", question,
+        {"a question about an exam it is not enrolled in",
+         question,
          {PgParam::text("kimya"), PgParam::text("111")}},
     };
     for (const Refused& r : refused) {
@@ -125,8 +129,9 @@ TEST_F(CenterServer, InitRunsAgainBindsNamesAndRefusesNamesTheServerWouldCut) {
         centerCli({QStringLiteral("init"), QStringLiteral("--conninfo"), admin()});
     EXPECT_EQ(again.status, 0) << again.err.join(u'\n').toStdString();
     EXPECT_EQ(count(), 0);
-    const auto enrolled = sql(admin(), "SELECT string_agg(exam, ',' ORDER BY exam) FROM"
-                                       " varnel_enrolment WHERE station = $1",
+    const auto enrolled = sql(admin(),
+                              "SELECT string_agg(exam, ',' ORDER BY exam) FROM"
+                              " varnel_enrolment WHERE station = $1",
                               {PgParam::text(odd)});
     ASSERT_TRUE(enrolled);
     EXPECT_EQ(enrolled->text(0, 0), u"fizik,sinav");
@@ -166,7 +171,8 @@ TEST_F(CenterServer, InitRunsAgainBindsNamesAndRefusesNamesTheServerWouldCut) {
         centerCli({QStringLiteral("init"), QStringLiteral("--station"), testing::kPgAdmin,
                    QStringLiteral("--conninfo"), admin()});
     EXPECT_EQ(super.status, 0);
-    EXPECT_TRUE(super.err.join(u'\n').contains(u"superuser")) << super.err.join(u'\n').toStdString();
+    EXPECT_TRUE(super.err.join(u'\n').contains(u"superuser"))
+        << super.err.join(u'\n').toStdString();
     const testing::CliRun bare = centerCli({QStringLiteral("init"), QStringLiteral("--station"),
                                             role("bare"), QStringLiteral("--conninfo"), admin()});
     EXPECT_EQ(bare.status, 0);
@@ -176,17 +182,16 @@ TEST_F(CenterServer, InitRunsAgainBindsNamesAndRefusesNamesTheServerWouldCut) {
 TEST_F(CenterServer, TheViewerReadsEverythingAndChangesNothing) {
     const QString a = role("a"), v = role("v");
     addStation(a);
-    ASSERT_TRUE(sql(as(a), insert, {PgParam::text("sinav"), PgParam::text("1"),
-                                    PgParam::text("111")}));
+    ASSERT_TRUE(
+        sql(as(a), insert, {PgParam::text("sinav"), PgParam::text("1"), PgParam::text("111")}));
     const testing::CliRun made = centerCli({QStringLiteral("init"), QStringLiteral("--viewer"), v,
                                             QStringLiteral("--conninfo"), admin()});
     ASSERT_EQ(made.status, 0) << made.err.join(u'\n').toStdString();
-    for (const QByteArray& read :
-         {QByteArray("SELECT count(*) FROM varnel_sheets"),
-          QByteArray("SELECT count(*) FROM varnel_enrolment"),
-          QByteArray("SELECT count(*) FROM varnel_roster"),
-          QByteArray("SELECT count(*) FROM varnel_rosters"),
-          QByteArray("SELECT count(*) FROM varnel_station_status")}) {
+    for (const QByteArray& read : {QByteArray("SELECT count(*) FROM varnel_sheets"),
+                                   QByteArray("SELECT count(*) FROM varnel_enrolment"),
+                                   QByteArray("SELECT count(*) FROM varnel_roster"),
+                                   QByteArray("SELECT count(*) FROM varnel_rosters"),
+                                   QByteArray("SELECT count(*) FROM varnel_station_status")}) {
         const auto r = sql(as(v), read);
         EXPECT_TRUE(r) << read.toStdString();
         if (read.endsWith("sheets") || read.endsWith("enrolment")) {
@@ -197,8 +202,7 @@ TEST_F(CenterServer, TheViewerReadsEverythingAndChangesNothing) {
     for (const QByteArray& write :
          {QByteArray("INSERT INTO varnel_sheets (exam, station, batch_id, sira, line) VALUES"
                      " ('sinav', current_user, 'p', 1, '\\x41')"),
-          QByteArray("UPDATE varnel_sheets SET key = 'x'"),
-          QByteArray("DELETE FROM varnel_sheets"),
+          QByteArray("UPDATE varnel_sheets SET key = 'x'"), QByteArray("DELETE FROM varnel_sheets"),
           QByteArray("DELETE FROM varnel_roster"),
           QByteArray("INSERT INTO varnel_enrolment VALUES (current_user, 'sinav')"),
           QByteArray("SELECT varnel_key_station('sinav', '111')")})
@@ -246,7 +250,8 @@ class EarlierCenter : public CenterFixture {
             ASSERT_TRUE(sql(admin(), statement, {}, &error)) << error.toStdString();
         }
         ASSERT_TRUE(sql(admin(), "CREATE ROLE " + role("old").toUtf8() + " LOGIN"));
-        ASSERT_TRUE(sql(admin(), "GRANT SELECT, INSERT ON varnel_sheets TO " + role("old").toUtf8()));
+        ASSERT_TRUE(
+            sql(admin(), "GRANT SELECT, INSERT ON varnel_sheets TO " + role("old").toUtf8()));
         ASSERT_TRUE(sql(admin(),
                         "INSERT INTO varnel_sheets (exam, station, batch_id, sira, key, line,"
                         " read_at) VALUES ('fizik', $1, 'p', 1, '7', '\\x41', now())",
@@ -258,23 +263,26 @@ TEST_F(EarlierCenter, InitDropsTheKeyMarksAndBringsItsStationsUpToDate) {
     const testing::CliRun init =
         centerCli({QStringLiteral("init"), QStringLiteral("--conninfo"), admin()});
     ASSERT_EQ(init.status, 0) << init.err.join(u'\n').toStdString();
-    const auto left = sql(admin(),
-                          "SELECT (SELECT count(*) FROM pg_trigger WHERE tgrelid ="
-                          "  'varnel_sheets'::regclass AND NOT tgisinternal),"
-                          " (SELECT count(*) FROM pg_proc WHERE proname IN ('varnel_key_mark',"
-                          "  'varnel_key_marks', 'varnel_note_keys')),"
-                          " (SELECT count(*) FROM pg_attribute WHERE attrelid ="
-                          "  'varnel_sheets'::regclass AND attname = 'key_mark' AND NOT attisdropped),"
-                          " (SELECT count(*) FROM pg_class WHERE relname = 'varnel_sheets_exam_mark')");
+    const auto left =
+        sql(admin(),
+            "SELECT (SELECT count(*) FROM pg_trigger WHERE tgrelid ="
+            "  'varnel_sheets'::regclass AND NOT tgisinternal),"
+            " (SELECT count(*) FROM pg_proc WHERE proname IN ('varnel_key_mark',"
+            "  'varnel_key_marks', 'varnel_note_keys')),"
+            " (SELECT count(*) FROM pg_attribute WHERE attrelid ="
+            "  'varnel_sheets'::regclass AND attname = 'key_mark' AND NOT attisdropped),"
+            " (SELECT count(*) FROM pg_class WHERE relname = 'varnel_sheets_exam_mark')");
     ASSERT_TRUE(left);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(left->text(0, c), u"0") << c;
     // The old station keeps its exam, loses the server's time, and asks the new question.
     const QString old = role("old");
-    EXPECT_EQ(refusal(as(old), "INSERT INTO varnel_sheets (exam, station, batch_id, sira, line)"
-                               " VALUES ('fizik', current_user, 'p', 2, '\\x41')"),
+    EXPECT_EQ(refusal(as(old),
+                      "INSERT INTO varnel_sheets (exam, station, batch_id, sira, line)"
+                      " VALUES ('fizik', current_user, 'p', 2, '\\x41')"),
               QString());
-    EXPECT_TRUE(refusal(as(old), "INSERT INTO varnel_sheets (exam, station, batch_id, sira, line,"
-                                 " read_at) VALUES ('fizik', current_user, 'p', 3, '\\x41', now())")
+    EXPECT_TRUE(refusal(as(old),
+                        "INSERT INTO varnel_sheets (exam, station, batch_id, sira, line,"
+                        " read_at) VALUES ('fizik', current_user, 'p', 3, '\\x41', now())")
                     .startsWith(u"42501"));
     const auto asked = sql(as(old), "SELECT varnel_key_station('fizik', '7')");
     ASSERT_TRUE(asked);
@@ -300,11 +308,12 @@ TEST_F(CenterServer, InitDuringALongExportNeverHoldsUpTheStations) {
     QStringList said;
     int status = -1;
     std::thread init([&] {
-        const int s = runCenterCli({QStringLiteral("init"), QStringLiteral("--conninfo"), admin()},
-                                   [](const QString&) {}, [&](const QString& line) {
-                                       std::lock_guard lock(m);
-                                       said << line;
-                                   });
+        const int s = runCenterCli(
+            {QStringLiteral("init"), QStringLiteral("--conninfo"), admin()}, [](const QString&) {},
+            [&](const QString& line) {
+                std::lock_guard lock(m);
+                said << line;
+            });
         std::lock_guard lock(m);
         status = s;
     });

@@ -93,10 +93,10 @@ class Panel {
   public:
     Panel(QString conninfo, Options options, QByteArray token)
         : conninfo_(std::move(conninfo)), options_(std::move(options)), token_(std::move(token)) {
-        server_.setMissingHandler([this](const QHttpServerRequest& request,
-                                         QHttpServerResponder&& responder) {
-            handle(request, responder);
-        });
+        server_.setMissingHandler(
+            [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                handle(request, responder);
+            });
     }
 
     bool connect(QString& error) {
@@ -203,8 +203,8 @@ class Panel {
                 if (!rest.isEmpty()) location += '?' + rest.toString(QUrl::FullyEncoded).toLatin1();
                 Reply r = text(Status::SeeOther, {});
                 r.headers.push_back({"Location", location});
-                r.headers.push_back({"Set-Cookie", kCookie + '=' + token_ +
-                                                       "; Path=/; HttpOnly; SameSite=Strict"});
+                r.headers.push_back(
+                    {"Set-Cookie", kCookie + '=' + token_ + "; Path=/; HttpOnly; SameSite=Strict"});
                 send(responder, r);
                 return;
             }
@@ -223,13 +223,14 @@ class Panel {
             send(responder, text(Status::MethodNotAllowed, QStringLiteral("Yalnız okunur.")));
             return;
         }
-        if (path == u"/") return send(responder, resource("index.html", "text/html; charset=utf-8"));
+        if (path == u"/")
+            return send(responder, resource("index.html", "text/html; charset=utf-8"));
         if (path == u"/panel.js")
             return send(responder, resource("panel.js", "text/javascript; charset=utf-8"));
         if (path == u"/panel.css")
             return send(responder, resource("panel.css", "text/css; charset=utf-8"));
-        const QString exam = options_.exam.value_or(query.queryItemValue(
-            QStringLiteral("exam"), QUrl::FullyDecoded));
+        const QString exam = options_.exam.value_or(
+            query.queryItemValue(QStringLiteral("exam"), QUrl::FullyDecoded));
         if (path == u"/api/state") return send(responder, stateReply(exam));
         if (path.startsWith(u"/csv/") && path.endsWith(u".csv"))
             return send(responder, csvReply(exam, path.mid(5, path.size() - 9)));
@@ -316,9 +317,9 @@ class Panel {
         responder.writeHeader("Cache-Control", "no-store");
         responder.writeHeader("X-Content-Type-Options", "nosniff");
         responder.writeHeader("Referrer-Policy", "no-referrer");
-        responder.writeHeader("Content-Disposition",
-                              attachment((exam.isEmpty() ? QStringLiteral("sinav") : exam) +
-                                         QStringLiteral(".dat")));
+        responder.writeHeader(
+            "Content-Disposition",
+            attachment((exam.isEmpty() ? QStringLiteral("sinav") : exam) + QStringLiteral(".dat")));
         QTcpSocket* socket = responder.socket();
         QByteArray chunk;
         while (!(chunk = file.read(1 << 16)).isEmpty()) {
@@ -358,9 +359,10 @@ int runServe(const QStringList& arguments, const Print& out, const Print& err) {
     if (options->newToken) {
         const QByteArray token = makePanelToken(tokenPath, error);
         if (token.isEmpty()) return failed(error);
-        out(QStringLiteral("Yeni anahtar ") + tokenPath + QStringLiteral(" dosyasında; eskisiyle "
-                                                                          "açılmış sayfalar "
-                                                                          "yeniden anahtar ister."));
+        out(QStringLiteral("Yeni anahtar ") + tokenPath +
+            QStringLiteral(" dosyasında; eskisiyle "
+                           "açılmış sayfalar "
+                           "yeniden anahtar ister."));
         out(QStringLiteral("Sayfayı bir kez şu adresle açınız: http://ADRES:PORT/?token=") +
             QString::fromLatin1(token));
         return 0;
@@ -378,8 +380,7 @@ int runServe(const QStringList& arguments, const Print& out, const Print& err) {
     const quint16 port = panel.listen(error);
     if (port == 0) return failed(error);
     QString host = options->address.toString();
-    if (options->address.protocol() == QAbstractSocket::IPv6Protocol)
-        host = u'[' + host + u']';
+    if (options->address.protocol() == QAbstractSocket::IPv6Protocol) host = u'[' + host + u']';
     out(QStringLiteral("Sayfa: http://") + host + u':' + QString::number(port) + u'/' +
         (token.isEmpty() ? QString() : QStringLiteral(" (anahtarla: ?token=ANAHTAR)")));
     return QCoreApplication::exec();

@@ -55,8 +55,7 @@ class CenterFixture : public ::testing::Test {
     QString as(const QString& user) const { return server.conninfo(user, database); }
 
     // A station role enrolled in `exams`.
-    void addStation(const QString& name,
-                    const QStringList& exams = {QStringLiteral("sinav")}) {
+    void addStation(const QString& name, const QStringList& exams = {QStringLiteral("sinav")}) {
         QStringList args = {QStringLiteral("init"), QStringLiteral("--station"), name};
         for (const QString& e : exams) args << QStringLiteral("--exam") << e;
         const CliRun r = centerCli(args << QStringLiteral("--conninfo") << admin());

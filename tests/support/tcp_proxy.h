@@ -3,11 +3,11 @@
 // go silent: connections stay open and nothing is forwarded either way, as a network cut that
 // no one reports looks to the program.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -103,7 +103,8 @@ class TcpProxy {
                 if (!fds[k].revents) continue;
                 const std::size_t pair = (k - 2) / 2;
                 const int from = fds[k].fd;
-                const int to = from == pairs_[pair].first ? pairs_[pair].second : pairs_[pair].first;
+                const int to =
+                    from == pairs_[pair].first ? pairs_[pair].second : pairs_[pair].first;
                 const ssize_t n = ::read(from, buffer, sizeof buffer);
                 if (n <= 0 || ::send(to, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n)
                     closed.push_back(pair);
