@@ -64,9 +64,9 @@ CenterConfigRead parseCenterConfig(const QByteArray& bytes, const QString& name)
     if (config.station.isEmpty())
         return refused(name, QStringLiteral("istasyon adı yok (station=) ve makine adı alınamadı"));
     // The center's role would be cut to its first bytes, and every row refused.
-    if (const qsizetype bytes = config.station.toUtf8().size(); bytes > kRoleNameBytes)
+    if (const qsizetype length = config.station.toUtf8().size(); length > kRoleNameBytes)
         return refused(name, QStringLiteral("istasyon adı \"") + config.station +
-                                 QStringLiteral("\" ") + QString::number(bytes) +
+                                 QStringLiteral("\" ") + QString::number(length) +
                                  QStringLiteral(" bayt; merkez en çok ") +
                                  QString::number(kRoleNameBytes) +
                                  QStringLiteral(" baytlık bir adı tutar (station=)"));

@@ -162,13 +162,15 @@ std::optional<QStringList> dashboardExams(PgConnection& db, QString& error) {
     return exams;
 }
 
-std::optional<QJsonObject> dashboardState(PgConnection& db, const QString& exam, QString& error) {
+std::optional<QJsonObject> dashboardState(PgConnection& db, const QString& asked, QString& error) {
     QJsonObject state;
-    state[u"exam"] = exam;
     state[u"time"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const std::optional<QStringList> exams = dashboardExams(db, error);
     if (!exams) return std::nullopt;
     state[u"exams"] = QJsonArray::fromStringList(*exams);
+    // No exam asked for: the first the center knows.
+    const QString exam = asked.isEmpty() ? exams->value(0) : asked;
+    state[u"exam"] = exam;
 
     const std::optional<PgResult> stations =
         db.exec(kStations, {PgParam::text(exam), PgParam::text(QString::number(kSilentSeconds))},

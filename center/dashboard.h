@@ -21,7 +21,8 @@ inline constexpr int kSilentSeconds = 60;
 // The exams the center knows of: those with sheets, stations or a list.
 std::optional<QStringList> dashboardExams(PgConnection& db, QString& error);
 
-// The state of `exam`; nothing with `error` when the center does not answer.
+// The state of `exam` (the first exam the center knows when it is empty); nothing with
+// `error` when the center does not answer.
 std::optional<QJsonObject> dashboardState(PgConnection& db, const QString& exam, QString& error);
 
 // The tables of a state that can be downloaded, by their file names' stems.

@@ -29,8 +29,8 @@ const char* const kOutboxTables[] = {
     " \"Zaman\" TEXT NOT NULL, \"Genislik\" TEXT NOT NULL,"
     " \"Denetsiz\" INTEGER NOT NULL DEFAULT 0, \"Sebep\" TEXT NOT NULL,"
     " \"Reddedildi\" TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS \"Denetlenecek\" (\"No\" INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " \"Sinav\" TEXT NOT NULL, \"Anahtar\" TEXT NOT NULL, \"Bulunan\" TEXT)",
+    ("CREATE TABLE IF NOT EXISTS \"Denetlenecek\" (\"No\" INTEGER PRIMARY KEY AUTOINCREMENT,"
+     " \"Sinav\" TEXT NOT NULL, \"Anahtar\" TEXT NOT NULL, \"Bulunan\" TEXT)"),
 };
 
 bool sqliteFailed(sqlite3* db, QString& error) {
