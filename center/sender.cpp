@@ -207,7 +207,11 @@ bool Sender::drain(std::chrono::milliseconds limit, const std::function<void()>&
     hurryFrom_ = first;
     woken_ = true;
     changed_.notify_all();
-    const auto empty = [&] { return donePass_ >= first && status_.waiting == 0; };
+    // The keys stored without the center's answer are asked about as well, so that what the
+    // center says of them is known at the exit.
+    const auto empty = [&] {
+        return donePass_ >= first && status_.waiting == 0 && status_.toCheck == 0;
+    };
     const auto over = [&] { return stopping_ || empty(); };
     constexpr auto kTick = std::chrono::milliseconds(50);
     while (!over() && Clock::now() < until) {
@@ -458,10 +462,11 @@ void Sender::run() {
     };
 
     while (!stopping()) {
-        bool reading, wantLink;
+        bool reading, wantLink, hurried;
         QString exam;
         {
             std::lock_guard lock(mutex_);
+            hurried = hurry_;
             pass = ++passes_;
             wakesAtStart = wakes_;
             woken_ = false;
@@ -496,13 +501,14 @@ void Sender::run() {
             ((!(now == w.reported) && since(w.lastReport) >= options_.reportPause) ||
              (reading && since(w.lastReport) >= options_.heartbeat));
         const bool checkDue = rows.empty() && toCheck > 0 && !w.checksRefused &&
-                              since(w.lastCheck) >= options_.reportPause;
+                              (hurried || since(w.lastCheck) >= options_.reportPause);
         const QString lastWhy =
             refused > 0 && status().refusedWhy.isEmpty() ? w.store.lastRefusal() : QString();
         const auto counts = [&](SenderStatus& s) {
             if (counted) s.waiting = waitingNow(*counted);
             s.refused = refused;
-            s.toCheck = toCheck;
+            // An older center checks nothing: nothing waits for it.
+            s.toCheck = w.checksRefused ? 0 : toCheck;
             if (!lastWhy.isEmpty()) s.refusedWhy = lastWhy;
         };
 
@@ -569,7 +575,7 @@ void Sender::run() {
             s.sent += static_cast<qint64>(o.delivered.size());
             if (left) s.waiting = waitingNow(*left);
             s.refused = refusedNow;
-            s.toCheck = toCheckNow;
+            s.toCheck = w.checksRefused ? 0 : toCheckNow;
             if (!lastWhy.isEmpty()) s.refusedWhy = lastWhy;
             if (o.setAside > 0) s.refusedWhy = o.refusedWhy;
             s.error = o.sent == Worker::Sent::All ? QString() : o.error;
