@@ -6,6 +6,7 @@
 #include "batch/batch_limits.h"
 #include "batch/center_sheet.h"
 #include "batch/data_names.h"
+#include "batch/key_checks.h"
 #include "batch/left_rows.h"
 #include "batch/program_state.h"
 #include "batch/sheet_cycle.h"
@@ -184,6 +185,8 @@ void readBatch(ProgramState& state, const QString& fmt_dosya, const QString& Dos
             return;
         }
         if (state.center) state.center->newBatch(batchFormName(state), batch.form.KeyWindow >= 1);
+        loadClassList(state);
+        tellCenterNews(state);
     } else if (state.settings.secondTray && !state.ErrorFile.isOpen() &&
                !batch.ErrorFileName.isEmpty()) {
         // A reader condition answered No closed the error file; the continued batch's error

@@ -95,7 +95,7 @@ int runStation(const QString& dir, qint64 firstKey, int sheets, int paceMs) {
             if (firstTurn == Clock::time_point{}) firstTurn = lastTurn;
         };
         programStart(state, dir);
-        Command1_Click(state, QStringLiteral("sinav"));
+        startOrContinueBatch(state, QStringLiteral("sinav"));
         programExit(state, QStringLiteral("sinav"));
     }
     const std::chrono::duration<double> whole = Clock::now() - began;

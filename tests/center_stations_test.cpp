@@ -321,7 +321,8 @@ TEST_F(Stations, ANumberNotOnTheListIsAskedWithOrWithoutACenter) {
     a.deck({100001, 100009, 100002});
     a.start({QStringLiteral("No")});
     EXPECT_EQ(a.finish(), 0) << a.transcript().toStdString();
-    EXPECT_TRUE(a.transcript().contains(u"message YesNo Listede yok  -->  100009 ! Kaydedilsin mi?"))
+    EXPECT_TRUE(
+        a.transcript().contains(u"message YesNo Listede yok  -->  100009 ! Kaydedilsin mi?"))
         << a.transcript().toStdString();
     EXPECT_EQ(a.ejected(2), 1);
     EXPECT_EQ(a.accepted(), 2);
@@ -356,14 +357,16 @@ TEST_F(Stations, AKeyStoredWithoutTheCenterIsToldOfOnceTheCenterAnswers) {
     b.deck({100007});
     b.start();
     EXPECT_EQ(b.finish(), 0);
-    EXPECT_TRUE(b.transcript().contains(u"merkezsiz denetlenen: 1")) << b.transcript().toStdString();
+    EXPECT_TRUE(b.transcript().contains(u"merkezsiz denetlenen: 1"))
+        << b.transcript().toStdString();
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     b.deck({200001});
     b.start({QStringLiteral("Yes")});
     EXPECT_EQ(b.finish(), 0);
     const QString told =
-        QStringLiteral("message OK Merkeze ulaşılamazken kaydedilen 1 kağıt başka bir istasyonda "
-                       "da okutulmuştu:\\r100007 (istasyon: ") +
+        QStringLiteral(
+            "message OK Merkeze ulaşılamazken kaydedilen 1 kağıt başka bir istasyonda "
+            "da okutulmuştu:\\r100007 (istasyon: ") +
         a.name() + u')';
     EXPECT_EQ(b.transcript().count(told), 1) << b.transcript().toStdString();
     const testing::CliRun status =
