@@ -84,8 +84,8 @@ class Sender {
     void setReading(bool reading, const QString& exam);
 
     // Tries at once, without waiting out a retry pause, and waits until the outbox is empty
-    // and the keys stored unchecked are checked (true), or `limit` has passed. `tick` runs about every 50 ms meanwhile (on the caller's
-    // thread), e.g. to keep a window alive.
+    // and the keys stored unchecked are checked (true), or `limit` has passed. `tick` runs about
+    // every 50 ms meanwhile (on the caller's thread), e.g. to keep a window alive.
     bool drain(std::chrono::milliseconds limit, const std::function<void()>& tick = {});
 
     // For the sheet cycle: the statement `sql`, prepared once a connection under `name`, run
