@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QThread>
+#include <map>
 
 #include "center/center_export.h"
 #include "center/dashboard.h"
@@ -122,15 +123,23 @@ TEST_F(CenterCommands, ExportWritesEveryStationsLinesInOrderAndNamesTheExamsOfAM
     EXPECT_TRUE(r.err.value(0).startsWith(u"varnel-center: "));
 }
 
-// The program's peak memory, in MB, over its whole run; -1 when it did not end with 0.
+// The program's peak memory, in MB, over its whole run; -1 when it did not end with 0. Under
+// AddressSanitizer freed memory is not held back for it, so that the peak is the program's.
 double peakMegabytes(const QStringList& args) {
     std::vector<QByteArray> bytes;
     for (const QString& a : args) bytes.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
     for (QByteArray& b : bytes) argv.push_back(b.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> environment;
+    for (char** e = environ; *e; ++e)
+        if (qstrncmp(*e, "ASAN_OPTIONS=", 13) != 0) environment.emplace_back(*e);
+    environment.push_back("ASAN_OPTIONS=" + qgetenv("ASAN_OPTIONS") + ":quarantine_size_mb=0");
+    std::vector<char*> envp;
+    for (QByteArray& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -139,21 +148,26 @@ double peakMegabytes(const QStringList& args) {
 }
 
 // 300,000 lines of 200 bytes are 60 MB of data file and twice that as the server's text: the
-// export holds a few lines at a time, whatever the exam's size.
+// export of them holds no more than that of a tenth of them.
 TEST_F(CenterCommands, ExportStreamsTheRowsWithFlatMemory) {
     ASSERT_TRUE(sql(admin(),
                     "INSERT INTO varnel_sheets (exam, station, batch_id, sira, key, line)"
-                    " SELECT 'buyuk', 'a', 'p', g, g::text, convert_to(rpad(g::text, 200, 'x'),"
-                    " 'UTF8') FROM generate_series(1, 300000) g"));
+                    " SELECT CASE WHEN g <= 30000 THEN 'kucuk' ELSE 'buyuk' END, 'a', 'p', g,"
+                    " g::text, convert_to(rpad(g::text, 200, 'x'), 'UTF8')"
+                    " FROM generate_series(1, 330000) g"));
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("buyuk.dat"));
-    const double mb =
-        peakMegabytes({kCenterProgram, QStringLiteral("export"), QStringLiteral("--exam"),
-                       QStringLiteral("buyuk"), QStringLiteral("--data"), file,
-                       QStringLiteral("--conninfo"), admin()});
-    ASSERT_GT(mb, 0);
-    EXPECT_EQ(QFileInfo(file).size(), 300000LL * 202);
-    EXPECT_LT(mb, 40) << "peak " << mb << " MB";
+    std::map<QString, double> peak;
+    for (const QString exam : {QStringLiteral("kucuk"), QStringLiteral("buyuk")}) {
+        const QString file = dir.filePath(exam + QStringLiteral(".dat"));
+        peak[exam] =
+            peakMegabytes({kCenterProgram, QStringLiteral("export"), QStringLiteral("--exam"), exam,
+                           QStringLiteral("--data"), file, QStringLiteral("--conninfo"), admin()});
+        ASSERT_GT(peak[exam], 0) << exam.toStdString();
+        EXPECT_EQ(QFileInfo(file).size(), (exam == u"buyuk" ? 300000LL : 30000LL) * 202);
+    }
+    EXPECT_LT(peak[QStringLiteral("buyuk")] - peak[QStringLiteral("kucuk")], 15)
+        << "peak " << peak[QStringLiteral("kucuk")] << " MB for 30,000 lines, "
+        << peak[QStringLiteral("buyuk")] << " MB for 300,000";
 }
 
 TEST_F(CenterCommands, RosterReplacesTheExamsListWholeAndKeepsItWhenTheFileIsBad) {
