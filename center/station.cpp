@@ -54,6 +54,10 @@ void Station::batchEnded() {
     sender_.setReading(false, {});
 }
 
+void Station::batchResumed(const QString& formName) {
+    sender_.setReading(true, examName(config_, formName));
+}
+
 bool Station::addToOutbox(sqlite3* db, const StatementCache& prepared, const StationSheet& sheet,
                           QString& error) {
     OutboxRow row;

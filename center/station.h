@@ -50,6 +50,8 @@ class Station {
     void newBatch(const QString& formName, bool keyed);
     // The batch reads no more (ended or stopped): the center hears it.
     void batchEnded();
+    // A stopped batch of `formName` reads again ("Devam"), under the batch id it had.
+    void batchResumed(const QString& formName);
     // Adds the sheet to the outbox on `db`, inside the caller's open transaction; `prepared`
     // prepares a statement once for as long as that connection lasts.
     using StatementCache = std::function<sqlite3_stmt*(const char* sql)>;

@@ -157,7 +157,7 @@ TEST_F(CenterCommands, ExportStreamsTheRowsWithFlatMemory) {
                     " FROM generate_series(1, 330000) g"));
     QTemporaryDir dir;
     std::map<QString, double> peak;
-    for (const QString exam : {QStringLiteral("kucuk"), QStringLiteral("buyuk")}) {
+    for (const QString& exam : {QStringLiteral("kucuk"), QStringLiteral("buyuk")}) {
         const QString file = dir.filePath(exam + QStringLiteral(".dat"));
         peak[exam] =
             peakMegabytes({kCenterProgram, QStringLiteral("export"), QStringLiteral("--exam"), exam,
