@@ -23,7 +23,7 @@ foreach(component main demo)
     endif()
   endforeach()
 endforeach()
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/varnel-demo DESTINATION ${CMAKE_INSTALL_BINDIR}
+install(PROGRAMS ${PROJECT_BINARY_DIR}/tools/varnel-demo DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT demo)
 foreach(lib varnel_sim_omrapi OmrUsb)
   if(TARGET ${lib})

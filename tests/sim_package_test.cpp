@@ -138,7 +138,7 @@ TEST(Package, BothPackagesInstallIntoAScratchRootAndTheDemoStartsHeadless) {
     env.remove(QStringLiteral("XDG_DATA_HOME"));
     const ToolRun demo = runTool(usr + QStringLiteral("/bin/varnel-demo"), {}, env);
     EXPECT_EQ(demo.exitCode, 0) << demo.out.toStdString() << demo.err.toStdString();
-    const QString folder = tmp.filePath(QStringLiteral("home/.local/share/varnel/demo"));
+    const QString folder = tmp.filePath(QStringLiteral("home/varnel-demo"));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/sekonic.ini")));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/libOMRAPI.so")).isSymLink());
     EXPECT_TRUE(demo.out.contains(QStringLiteral("holds exactly the lines the deck generator")))

@@ -8,14 +8,21 @@
 #include "formdef/form_reader.h"
 #include "formdef/form_warnings.h"
 #include "text/folder.h"
+#include "text/program_usage.h"
 
 using namespace varnel;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("Kullanım: varnel-form DOSYA.fmt\n", stderr);
-        return 1;
-    }
+    const ProgramUsage program{
+        QStringLiteral("varnel-form"),
+        QStringLiteral("Kullanım: varnel-form DOSYA.fmt\n"
+                       "Form tanımını okuma işinin başında okunduğu gibi okur, okuyucuların\n"
+                       "alamayacağı şeyleri uyarı olarak bulur ve hepsini JSON olarak yazar.\n")};
+    if (const auto status = answerHelpOrVersion(program, argc, argv)) return *status;
+    if (argc != 2) return refuseCall(program, QStringLiteral("bir form dosyası verilmeli"));
+    if (argv[1][0] == '-' && argv[1][1] != '\0')
+        return refuseCall(program,
+                          QStringLiteral("bilinmeyen seçenek: ") + QString::fromLocal8Bit(argv[1]));
     const QString given = QString::fromLocal8Bit(argv[1]);
     // Found whatever its case, as the program finds its forms.
     const QFileInfo info(given);

@@ -8,6 +8,7 @@
 #include "report/options.h"
 #include "report/report.h"
 #include "report/report_error.h"
+#include "text/program_usage.h"
 
 using namespace varnel::report;
 
@@ -21,16 +22,11 @@ void print(std::FILE* to, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const varnel::ProgramUsage program{QStringLiteral("varnel-report"), usageText()};
+    if (const auto status = varnel::answerHelpOrVersion(program, argc, argv)) return *status;
     const QCoreApplication app(argc, argv);
     const ParsedArguments parsed = parseArguments(QCoreApplication::arguments().mid(1));
-    if (parsed.help) {
-        print(stdout, usageText());
-        return 0;
-    }
-    if (!parsed.options) {
-        print(stderr, QStringLiteral("varnel-report: ") + parsed.error + u'\n' + usageText());
-        return 2;
-    }
+    if (!parsed.options) return varnel::refuseCall(program, parsed.error);
     try {
         const ReportOutcome done = makeReport(*parsed.options);
         print(stdout, QStringLiteral("%1 kağıt, %2 soru: %3\n")

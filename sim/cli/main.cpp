@@ -10,6 +10,7 @@
 #include "formdef/form_reader.h"
 #include "sim/answer_sheets.h"
 #include "text/folder.h"
+#include "text/program_usage.h"
 #include "text/textfile.h"
 
 using namespace varnel;
@@ -24,6 +25,14 @@ int fail(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ProgramUsage program{
+        QStringLiteral("varnel-deck"),
+        QStringLiteral(
+            "Kullanım: varnel-deck [--iki-yuzlu] FORM.fmt CEVAPLAR.txt DESTE.txt [VERI.txt]\n"
+            "Her kağıdın cevaplarını formun üzerine işaretler ve benzetilmiş okuyucuların\n"
+            "destesini yazar; VERI.txt verilirse programın bu kağıtlardan yapması gereken\n"
+            "veri dosyası satırlarını da. --iki-yuzlu arka yüzün pencerelerini de okur.\n")};
+    if (const auto status = answerHelpOrVersion(program, argc, argv)) return *status;
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     sim::GeneratorOptions options;
@@ -31,13 +40,11 @@ int main(int argc, char** argv) {
         options.doubleSidedPaper = true;
         args.removeFirst();
     }
-    if (args.size() != 3 && args.size() != 4) {
-        std::fputs(
-            "Kullanım: varnel-deck [--iki-yuzlu] FORM.fmt CEVAPLAR.txt DESTE.txt "
-            "[VERI.txt]\n",
-            stderr);
-        return 1;
-    }
+    for (const QString& arg : args)
+        if (arg.startsWith(u'-') && arg.size() > 1)
+            return refuseCall(program, QStringLiteral("bilinmeyen seçenek: ") + arg);
+    if (args.size() != 3 && args.size() != 4)
+        return refuseCall(program, QStringLiteral("üç ya da dört dosya verilmeli"));
     const QFileInfo info(args[0]);
     const QString formPath = info.exists() ? args[0] : folderEntry(info.path(), info.fileName());
     const std::optional<FormDefinition> form = readFormDefinition(formPath);
