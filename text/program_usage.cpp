@@ -9,7 +9,7 @@ namespace {
 
 void print(std::FILE* to, const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
+    std::fprintf(to, "%.*s", static_cast<int>(bytes.size()), bytes.constData());
     std::fflush(to);
 }
 
