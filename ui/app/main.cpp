@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdlib>
@@ -91,7 +92,13 @@ int main(int argc, char** argv) {
                                     QString::fromLocal8Bit(notice), QMessageBox::Ok, &form);
         box->setModal(false);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        QTimer::singleShot(0, box, &QMessageBox::show);
+        QTimer::singleShot(0, box, [box, &form] {
+            box->show();
+            // To the right of the window where the screen has room; over it otherwise.
+            const QRect screen = form.screen()->availableGeometry();
+            const QPoint beside(form.frameGeometry().right() + 8, form.frameGeometry().top());
+            if (screen.contains(QRect(beside, box->frameGeometry().size()))) box->move(beside);
+        });
     }
     return app.exec();
 }
