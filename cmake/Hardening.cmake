@@ -4,7 +4,9 @@
 # the sanitizers or the fuzzers, which instrument the same calls themselves, and the
 # fortified calls only where the build optimises.
 option(VARNEL_HARDENING "Build with the hardening flags of dpkg-buildflags" ON)
+set(VARNEL_HARDENED OFF)
 if(VARNEL_HARDENING AND NOT VARNEL_SANITIZE AND NOT VARNEL_FUZZ)
+  set(VARNEL_HARDENED ON)
   find_program(VARNEL_DPKG_BUILDFLAGS dpkg-buildflags)
   if(NOT VARNEL_DPKG_BUILDFLAGS)
     message(FATAL_ERROR "dpkg-buildflags is missing (package dpkg-dev); "

@@ -145,6 +145,10 @@ set(CPACK_COMPONENT_DEMO_DESCRIPTION
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
+# The package test looks for the hardening only in a hardened tree (not the sanitizers').
+if(TARGET sim_package_test)
+  target_compile_definitions(sim_package_test PRIVATE VARNEL_HARDENED=$<BOOL:${VARNEL_HARDENED}>)
+endif()
 # The demo's test reads the settings the demo folder holds.
 if(TARGET sim_demo_test)
   target_link_libraries(sim_demo_test PRIVATE varnel_settings)

@@ -76,7 +76,7 @@ TEST(Package, BothPackagesInstallIntoAScratchRootAndTheDemoStartsHeadless) {
     // Debian's checker finds nothing to warn of: a copyright file and a changelog in each
     // package, a real maintainer address, both desktop entries with an icon, and programs
     // built hardened (fortified calls, relocations bound at start), which it reports only as
-    // information.
+    // information (the sanitizers' tree is built without).
     const ToolRun lint =
         runTool(QStringLiteral("lintian"),
                 {QStringLiteral("--display-info"), QStringLiteral("--tag-display-limit"),
@@ -84,7 +84,10 @@ TEST(Package, BothPackagesInstallIntoAScratchRootAndTheDemoStartsHeadless) {
                 QProcessEnvironment::systemEnvironment(), 180000);
     EXPECT_EQ(lint.exitCode, 0) << lint.out.toStdString() << lint.err.toStdString();
     const QRegularExpression unwanted(
-        QStringLiteral("^(E|W): .*|^I: .* (hardening-[a-z-]+|desktop-entry-lacks-icon-entry) .*"),
+        VARNEL_HARDENED
+            ? QStringLiteral(
+                  "^(E|W): .*|^I: .* (hardening-[a-z-]+|desktop-entry-lacks-icon-entry) .*")
+            : QStringLiteral("^(E|W): .*|^I: .* desktop-entry-lacks-icon-entry .*"),
         QRegularExpression::MultilineOption);
     QStringList found;
     for (auto m = unwanted.globalMatch(lint.out); m.hasNext();) found << m.next().captured(0);
