@@ -124,7 +124,7 @@ void SerialPtySheet(benchmark::State& bench) {
         const qint64 before = port.bytes;
         const double cpu = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        const TurnOutcome outcome = backend.turn();
+        const TurnOutcome outcome = testing::turnOf(state, backend);
         backend.putInTray(Tray::Accepted);
         const double took = seconds(start);
         cpuSeconds += threadCpuSeconds() - cpu;
