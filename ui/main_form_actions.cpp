@@ -252,10 +252,13 @@ void MainForm::drawBox(int box, const QString& direction, const QColor& colour) 
     if (box < 1 || static_cast<std::size_t>(box) > preview_.boxes.size()) return;
     const double width = tw_.twips(Picture1_->width());
     const double height = tw_.twips(Picture1_->height());
+    // Each point on its own pixel of the screen: at a device pixel ratio of 1.5 a twip is
+    // 1.5 times as many of them.
+    const double twipsPerPoint = tw_.perPixel / Picture1_->devicePixelRatioF();
     for (const QPointF& p :
          boxPoints(preview_.boxes[static_cast<std::size_t>(box - 1)], direction, width, height))
-        Picture1_->setPoint(static_cast<int>(std::floor(p.x() / tw_.perPixel)),
-                            static_cast<int>(std::floor(p.y() / tw_.perPixel)), colour);
+        Picture1_->setPoint(static_cast<int>(std::floor(p.x() / twipsPerPoint)),
+                            static_cast<int>(std::floor(p.y() / twipsPerPoint)), colour);
 }
 
 }  // namespace varnel
