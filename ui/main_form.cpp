@@ -226,11 +226,12 @@ void MainForm::buildUpperArea() {
     image->setPixmap(sheetPicture(image->width(), image->height(), image->devicePixelRatioF()));
     Label2_[4] = label(QStringLiteral("Label2_4"), QStringLiteral("Telefonlar :"), up);
     Label2_[4]->setGeometry(tw_.rect(11400, 240, 3000, 330));
-    Label2_[5] = label(QStringLiteral("Label2_5"), QStringLiteral("0 (312) 555 01 10"), up);
+    // The maker's numbers go here; no number is made up that someone might have.
+    Label2_[5] = label(QStringLiteral("Label2_5"), QString(), up);
     Label2_[5]->setGeometry(tw_.rect(11400, 660, 3000, 330));
-    Label2_[6] = label(QStringLiteral("Label2_6"), QStringLiteral("0 (312) 555 01 11"), up);
+    Label2_[6] = label(QStringLiteral("Label2_6"), QString(), up);
     Label2_[6]->setGeometry(tw_.rect(11400, 1080, 3000, 330));
-    Label2_[7] = label(QStringLiteral("Label2_7"), QStringLiteral("0 (312) 555 01 12"), up);
+    Label2_[7] = label(QStringLiteral("Label2_7"), QString(), up);
     Label2_[7]->setGeometry(tw_.rect(11400, 1500, 3000, 330));
     Label2_[7]->hide();
 }
@@ -297,8 +298,7 @@ void MainForm::buildButtons() {
     for (const Def& d : defs) {
         QPushButton* b = command(QString::fromUtf16(d.name), QString::fromUtf16(d.caption));
         b->setGeometry(tw_.rect(left, 8460, width, 600));
-        if (b->objectName() != u"Command6")
-            b->setStyleSheet(QStringLiteral("QPushButton { background-color: #E0E0E0; }"));
+        b->setStyleSheet(QStringLiteral("QPushButton { background-color: #E0E0E0; }"));
         left += width + 120;
     }
     command(QStringLiteral("Command9"), QStringLiteral("K&omut"))->hide();

@@ -59,6 +59,10 @@ void MainForm::Form_Load() {
     fillFormList();
 }
 
+std::array<QWidget*, 3> MainForm::gridArea() const {
+    return {DBGrid1_, Data1_, Picture3_};
+}
+
 void MainForm::Command3_Click() {
     for (const char16_t* n :
          {u"Command1", u"Command2", u"Command3", u"Command13", u"Command5", u"Command12"})
@@ -66,8 +70,9 @@ void MainForm::Command3_Click() {
     Combo1_->setEnabled(false);
     Check9_Click();
     Check1_Click();
-    // The grid's navigation bar reaches further left than the panel.
-    Data1_->hide();
+    // The grid, its navigation bar and the sheet display reach further than the panel: hidden,
+    // the panel stands on the window's colour instead of a cyan strip.
+    for (QWidget* behind : gridArea()) behind->hide();
     SSTab1_->move(tw_.px(240), tw_.px(2880));
     SSTab1_->show();
     SSTab1_->raise();
@@ -86,7 +91,7 @@ void MainForm::Command4_Click() {
     Combo1_->setEnabled(true);
     button(QStringLiteral("Command12"))->setEnabled(false);
     SSTab1_->hide();
-    Data1_->show();
+    for (QWidget* behind : gridArea()) behind->show();
     settingsFromControls(state_->settings);
     writeSettingsFile(state_->ProgramDir, state_->settings);
     settingsChanged(*state_);
