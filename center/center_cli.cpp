@@ -18,6 +18,7 @@
 #include "center/roster_load.h"
 #include "center/sender.h"
 #include "text/folder.h"
+#include "text/program_usage.h"
 
 namespace varnel::center {
 
@@ -27,15 +28,20 @@ constexpr auto kConnectTimeout = std::chrono::seconds(10);
 constexpr auto kResendWait = std::chrono::seconds(30);
 
 const char kUsage[] =
-    "usage: varnel-center init [--station NAME [--exam EXAM]...] [--viewer NAME] "
-    "[--conninfo CONNINFO]\n"
-    "       varnel-center status [--exam EXAM] [--conninfo CONNINFO]\n"
-    "       varnel-center export --exam EXAM --data FILE [--separator S] [--conninfo CONNINFO]\n"
-    "       varnel-center roster --exam EXAM FILE [--conninfo CONNINFO]\n"
-    "       varnel-center resend [--dir FOLDER] [--exam EXAM]\n"
-    "       varnel-center serve [--listen ADDRESS:PORT] [--exam EXAM] [--conninfo CONNINFO]\n"
-    "       varnel-center serve --new-token\n"
-    "Without --conninfo the conninfo of merkez.ini in the current folder is used.";
+    "Kullanım: varnel-center init [--station AD [--exam SINAV]...] [--viewer AD]\n"
+    "                             [--conninfo CONNINFO]\n"
+    "          varnel-center status [--exam SINAV] [--conninfo CONNINFO]\n"
+    "          varnel-center export --exam SINAV --data DOSYA [--separator S]\n"
+    "                               [--conninfo CONNINFO]\n"
+    "          varnel-center roster --exam SINAV DOSYA [--conninfo CONNINFO]\n"
+    "          varnel-center resend [--dir KLASÖR] [--exam SINAV]\n"
+    "          varnel-center serve [--listen ADRES:PORT] [--exam SINAV] [--conninfo CONNINFO]\n"
+    "          varnel-center serve --new-token\n"
+    "Sonuç merkezini PostgreSQL üzerinde kurar (init), istasyonları sınavlara yazar, gönderilenleri\n"
+    "ve iki kez okunan anahtarları sayar (status; iki kez okunan varsa çıkış durumu 3), bir\n"
+    "sınavın satırlarını veri dosyasına yazar (export), sınıf listesini yükler (roster),\n"
+    "reddedilen kağıtları yeniden gönderir (resend) ve tarayıcıdaki izleme sayfasını sunar\n"
+    "(serve). --conninfo verilmezse bulunulan klasördeki merkez.ini'nin conninfo'su kullanılır.\n";
 
 struct Command {
     QString name;
@@ -276,6 +282,10 @@ std::optional<QString> centerConninfo(const std::optional<QString>& given, QStri
     return read.config->conninfo;
 }
 
+ProgramUsage centerUsage() {
+    return {QStringLiteral("varnel-center"), QString::fromUtf8(kUsage)};
+}
+
 int runCenterCli(const QStringList& arguments, const std::function<void(const QString&)>& out,
                  const std::function<void(const QString&)>& err) {
     const auto failed = [&](const QString& why) {
@@ -286,8 +296,8 @@ int runCenterCli(const QStringList& arguments, const std::function<void(const QS
     const std::optional<Command> command = parse(arguments, error);
     if (!command) {
         err(QStringLiteral("varnel-center: ") + error);
-        err(QString::fromUtf8(kUsage));
-        return 1;
+        err(usageText(centerUsage()).trimmed());
+        return kWrongCallExit;
     }
     if (command->name == u"resend") return resend(*command, out, err);
     const std::optional<QString> conninfo = centerConninfo(command->option("--conninfo"), error);

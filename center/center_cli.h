@@ -7,10 +7,16 @@
 #include <functional>
 #include <optional>
 
+#include "text/program_usage.h"
+
 namespace varnel::center {
 
+// varnel-center's name and usage.
+ProgramUsage centerUsage();
+
 // Runs one command; `out` and `err` get whole lines. Returns the exit status: 0; 1 with a
-// message on `err`; 3 from status when a key was read more than once.
+// message on `err`; 3 from status when a key was read more than once; kWrongCallExit (2)
+// with the usage for a wrong call.
 int runCenterCli(const QStringList& arguments, const std::function<void(const QString&)>& out,
                  const std::function<void(const QString&)>& err);
 

@@ -320,8 +320,8 @@ TEST_F(CenterCommands, CommandsTakeTheConninfoOfMerkezIniAndRefuseAPassword) {
     for (const QStringList& w : wrong) {
         SCOPED_TRACE(w.join(u' ').toStdString());
         r = centerCli(w);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(r.err.join(u'\n').contains(u"usage: varnel-center"));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.join(u'\n').contains(u"Kullanım: varnel-center"));
     }
     r = centerCli({QStringLiteral("status"), QStringLiteral("--conninfo"),
                    server.conninfo(testing::kPgAdmin, QStringLiteral("yok"))});
