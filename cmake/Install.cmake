@@ -139,7 +139,7 @@ set(CPACK_DEBIAN_MAIN_PACKAGE_NAME varnel)
 set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS
     "libqt6sql6-sqlite, qt6-translations-l10n, fonts-comic-neue, fonts-liberation2 | fonts-liberation, fonts-dejavu-core")
 set(CPACK_COMPONENT_MAIN_DESCRIPTION
-    "optical mark reader program: answer sheets to fixed-width data files\nThe operator's window for Sekonic (serial, USB) and Nanhao (USB) readers, with\nthe form designer dizgen, the batch runner varnel-batch, the form inspector\nvarnel-form (reads a form definition, checks it against what the readers can\ntake and prints it), the report writer varnel-report, the results center\nvarnel-center and the sample forms.")
+    "optical mark reader program: answer sheets to fixed-width data files\nThe operator's window for Sekonic (serial, USB) and Nanhao (USB) readers, with\nthe form designer dizgen and the batch runner varnel-batch; the\nform inspector varnel-form (reads a form definition, checks it against what\nthe readers can take and prints it), the report writer varnel-report, the\nresults center varnel-center and the sample forms.")
 set(CPACK_DEBIAN_DEMO_PACKAGE_NAME varnel-demo)
 set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "varnel (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_DEMO_PACKAGE_RECOMMENDS "xdg-utils")
