@@ -128,10 +128,15 @@ class MainForm : public QWidget {
 
     // Form list and preview.
     void fillFormList();
+    void refreshForms();
+    // Path, size and time of the form file of a name, to tell whether it changed.
+    QString formStamp(const QString& formName) const;
     void showPreview(const QString& name);
     void drawBox(int box, const QString& direction, const QColor& colour);
 
     void Command6_Click();
+    // The grid, its navigation bar and the sheet display: the area the settings panel covers.
+    std::array<QWidget*, 3> gridArea() const;
     // The grid on "okuma": detached while the batch start rebuilds the table.
     void attachGrid();
     void detachGrid();
@@ -154,6 +159,7 @@ class MainForm : public QWidget {
     QColor theme_;
     OpenDialog clsDialog_;
     FormPreview preview_;
+    QString previewStamp_;
 
     QFrame* Frame23_ = nullptr;
     QComboBox* Combo1_ = nullptr;

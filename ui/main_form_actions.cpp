@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -19,8 +22,10 @@
 #include "batch/batch_start.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
+#include "formdef/form_reader.h"
 #include "settings/settings_file.h"
 #include "text/folder.h"
+#include "ui/dizgen_launch.h"
 #include "ui/main_form.h"
 #include "ui/picture_box.h"
 
@@ -59,6 +64,10 @@ void MainForm::Form_Load() {
     fillFormList();
 }
 
+std::array<QWidget*, 3> MainForm::gridArea() const {
+    return {DBGrid1_, Data1_, Picture3_};
+}
+
 void MainForm::Command3_Click() {
     for (const char16_t* n :
          {u"Command1", u"Command2", u"Command3", u"Command13", u"Command5", u"Command12"})
@@ -66,8 +75,9 @@ void MainForm::Command3_Click() {
     Combo1_->setEnabled(false);
     Check9_Click();
     Check1_Click();
-    // The grid's navigation bar reaches further left than the panel.
-    Data1_->hide();
+    // The grid, its navigation bar and the sheet display reach further than the panel: hidden,
+    // the panel stands on the window's colour instead of a cyan strip.
+    for (QWidget* behind : gridArea()) behind->hide();
     SSTab1_->move(tw_.px(240), tw_.px(2880));
     SSTab1_->show();
     SSTab1_->raise();
@@ -86,7 +96,7 @@ void MainForm::Command4_Click() {
     Combo1_->setEnabled(true);
     button(QStringLiteral("Command12"))->setEnabled(false);
     SSTab1_->hide();
-    Data1_->show();
+    for (QWidget* behind : gridArea()) behind->show();
     settingsFromControls(state_->settings);
     writeSettingsFile(state_->ProgramDir, state_->settings);
     settingsChanged(*state_);
@@ -98,14 +108,12 @@ void MainForm::Command4_Click() {
 }
 
 void MainForm::Command5_Click() {
-    const QString program =
-#ifdef _WIN32
-        QStringLiteral("dizgen.exe");
-#else
-        QStringLiteral("dizgen");
-#endif
-    const QString path = folderEntry(QDir::currentPath(), program);
-    if (!QFileInfo(path).isFile() || !QProcess::startDetached(path, {}, QDir::currentPath()))
+    const QString dir = QDir::currentPath();
+    const QString path = findDizgen(dir, QCoreApplication::applicationDirPath());
+    // The designer opens the form the list names, in the program folder.
+    const QString form = formFilePath(dir, Combo1_->currentText());
+    const QStringList arguments = form.isEmpty() ? QStringList() : QStringList{form};
+    if (path.isEmpty() || !QProcess::startDetached(path, arguments, dir))
         operator_->message(QStringLiteral("Dizgen Programı bulunamadı."), Buttons::Ok, Icon::None,
                            std::nullopt);
 }
@@ -216,6 +224,8 @@ bool MainForm::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
         guarded([this] { Form_Activate(); });
+    } else if (e->type() == QEvent::WindowActivate) {
+        guarded([this] { refreshForms(); });
     }
     return QWidget::event(e);
 }
@@ -238,7 +248,37 @@ void MainForm::fillFormList() {
     Combo1_->setEditText(QString());
 }
 
+void MainForm::refreshForms() {
+    // Forms changed while the window was in the background (saved by Dizgen): the list and the
+    // preview show them. Nothing is redrawn when nothing changed, and nothing while the list is
+    // locked (a batch runs, the settings panel is open).
+    if (!Combo1_->isEnabled()) return;
+    const QStringList names = formList(QDir::currentPath());
+    QStringList listed;
+    for (int i = 0; i < Combo1_->count(); ++i) listed << Combo1_->itemText(i);
+    const QString text = Combo1_->currentText();
+    if (names != listed) {
+        const QSignalBlocker quiet(Combo1_);
+        Combo1_->clear();
+        Combo1_->addItems(names);
+        Combo1_->setCurrentIndex(-1);
+        Combo1_->setEditText(text);
+    }
+    if (formStamp(text) != previewStamp_) showPreview(text);
+}
+
+QString MainForm::formStamp(const QString& formName) const {
+    const QString path = formFilePath(QDir::currentPath(), formName);
+    if (path.isEmpty()) return {};
+    const QFileInfo info(path);
+    return QStringLiteral("%1|%2|%3")
+        .arg(path)
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch());
+}
+
 void MainForm::showPreview(const QString& formName) {
+    previewStamp_ = formStamp(formName);
     Picture1_->clear();
     preview_ = FormPreview{};
     const std::optional<FormPreview> read = readFormPreview(QDir::currentPath(), formName);
@@ -252,10 +292,13 @@ void MainForm::drawBox(int box, const QString& direction, const QColor& colour) 
     if (box < 1 || static_cast<std::size_t>(box) > preview_.boxes.size()) return;
     const double width = tw_.twips(Picture1_->width());
     const double height = tw_.twips(Picture1_->height());
+    // Each point on its own pixel of the screen: at a device pixel ratio of 1.5 a twip is
+    // 1.5 times as many of them.
+    const double twipsPerPoint = tw_.perPixel / Picture1_->devicePixelRatioF();
     for (const QPointF& p :
          boxPoints(preview_.boxes[static_cast<std::size_t>(box - 1)], direction, width, height))
-        Picture1_->setPoint(static_cast<int>(std::floor(p.x() / tw_.perPixel)),
-                            static_cast<int>(std::floor(p.y() / tw_.perPixel)), colour);
+        Picture1_->setPoint(static_cast<int>(std::floor(p.x() / twipsPerPoint)),
+                            static_cast<int>(std::floor(p.y() / twipsPerPoint)), colour);
 }
 
 }  // namespace varnel
