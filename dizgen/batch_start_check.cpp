@@ -23,12 +23,14 @@ struct BatchStartCheck::Probe {
     ScriptedOperator op;
     QString dir;
     FormDefinition form;
+    QString fmtFile;
     int idlePollLimit = 0;
     bool showRawReply = false;
+    qint64 sheetCount = 0;
     ReaderContext ctx{
-        op, settings, dir, form, idlePollLimit, showRawReply, [](const ReaderCondition&) {
-            return ErrorAnswer::Stop;
-        }};
+        op,           settings,   dir,
+        form,         fmtFile,    idlePollLimit,
+        showRawReply, sheetCount, [](const ReaderCondition&) { return ErrorAnswer::Stop; }};
     std::unique_ptr<ReaderBackend> backend;
     QString name;
 
