@@ -76,8 +76,8 @@ QStringList ImageBackend::formLimits(const FormDefinition& form) const {
     // laid out here without those windows, so that neither is told twice.
     FormDefinition inside = form;
     for (WindowDef& w : inside.windows) {
-        const bool outside = w.x1 < 1 || w.y1 < 1 || w.x2 > form.ReadingLineCount ||
-                             w.y2 > form.ColumnCount;
+        const bool outside =
+            w.x1 < 1 || w.y1 < 1 || w.x2 > form.ReadingLineCount || w.y2 > form.ColumnCount;
         if (outside) w.x2 = w.x1 - 1;  // reads nothing
     }
     const sheet::SheetLayout layout = sheet::layoutSheet(inside);
