@@ -26,43 +26,52 @@ BubbleInk bubbleInk(const cv::Mat& grey, const Registration& r, const sheet::Poi
     const double det = ex.x * ey.y - ex.y * ey.x;
     BubbleInk ink;
     if (std::abs(det) < 1e-9) return ink;
-    const double reachX = std::abs(ex.x) * rx + std::abs(ey.x) * ry;
-    const double reachY = std::abs(ex.y) * rx + std::abs(ey.y) * ry;
-    const int x0 = std::max(0, int(std::floor(c.x - reachX)));
-    const int x1 = std::min(grey.cols - 1, int(std::ceil(c.x + reachX)));
-    const int y0 = std::max(0, int(std::floor(c.y - reachY)));
-    const int y1 = std::min(grey.rows - 1, int(std::ceil(c.y + reachY)));
+    // Pixels back to millimetres from the centre: u = iu.x dx + iu.y dy, v likewise; the
+    // inside is u²/rx² + v²/ry² <= 1, a quadratic form a dx² + 2b dx dy + e dy² <= 1.
+    const cv::Point2d iu(ey.y / det, -ey.x / det), iv(-ex.y / det, ex.x / det);
+    const double a = iu.x * iu.x / (rx * rx) + iv.x * iv.x / (ry * ry);
+    const double b = iu.x * iu.y / (rx * rx) + iv.x * iv.y / (ry * ry);
+    const double e = iu.y * iu.y / (rx * rx) + iv.y * iv.y / (ry * ry);
+    const double reachY = std::sqrt(a / (a * e - b * b));
+    const int y0 = std::max(0, int(std::ceil(c.y - reachY)));
+    const int y1 = std::min(grey.rows - 1, int(std::floor(c.y + reachY)));
+    // Greys kept between the print's black and the paper's white, so that a level is the
+    // share of the way from one to the other.
     const double white = r.whiteAt(c);
-    const double scale = 1 / (white * (1 - r.blackRatio));
-    double sum = 0, inkSum = 0;
+    const int hi = std::clamp(int(std::lround(white)), 1, 255);
+    const int lo = std::clamp(int(std::lround(white * r.blackRatio)), 0, hi - 1);
+    const int inkGrey = int(std::floor(hi - kInk * (hi - lo)));
+    long sum = 0, inkSum = 0;
     int n = 0, inkN = 0;
     double u0 = 1e9, u1 = -1e9, v0 = 1e9, v1 = -1e9;
     for (int y = y0; y <= y1; ++y) {
-        const uchar* row = grey.ptr<uchar>(y);
         const double dy = y - c.y;
+        const double disc = b * b * dy * dy - a * (e * dy * dy - 1);
+        if (disc < 0) continue;
+        const double root = std::sqrt(disc);
+        const int x0 = std::max(0, int(std::ceil(c.x + (-b * dy - root) / a)));
+        const int x1 = std::min(grey.cols - 1, int(std::floor(c.x + (-b * dy + root) / a)));
+        const uchar* row = grey.ptr<uchar>(y);
         for (int x = x0; x <= x1; ++x) {
+            const int g = std::clamp(int(row[x]), lo, hi);
+            sum += g;
+            if (g > inkGrey) continue;
+            inkSum += g;
+            ++inkN;
             const double dx = x - c.x;
-            // Back to millimetres from the centre.
-            const double u = (dx * ey.y - dy * ey.x) / det, v = (dy * ex.x - dx * ex.y) / det;
-            if ((u * u) / (rx * rx) + (v * v) / (ry * ry) > 1) continue;
-            const double d = std::clamp((white - row[x]) * scale, 0.0, 1.0);
-            sum += d;
-            ++n;
-            if (d >= kInk) {
-                inkSum += d;
-                ++inkN;
-                u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v),
-                v1 = std::max(v1, v);
-            }
+            const double u = iu.x * dx + iu.y * dy, v = iv.x * dx + iv.y * dy;
+            u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
         }
+        n += std::max(0, x1 - x0 + 1);
     }
     if (n == 0) return ink;
-    ink.meanLevel = toLevel(sum / n);
+    const double span = hi - lo;
+    ink.meanLevel = toLevel((hi - double(sum) / n) / span);
     ink.level = ink.meanLevel;
     if (inkN >= kStrokeCover * n && u1 - u0 >= kStrokeReach * 2 * rx &&
         v1 - v0 >= kStrokeReach * 2 * ry) {
         ink.strokes = true;
-        ink.level = std::max(ink.level, toLevel(inkSum / inkN));
+        ink.level = std::max(ink.level, toLevel((hi - double(inkSum) / inkN) / span));
     }
     return ink;
 }

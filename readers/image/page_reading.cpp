@@ -56,6 +56,13 @@ PagePicture windowCrop(const cv::Mat& grey, const cv::Matx33d& mmToPx, const she
 }
 
 PageReading readPageImage(const cv::Mat& grey, const PageExpect& e) {
+    // Pages are read one a core (the read-ahead); OpenCV's own worker threads would only
+    // fight them for the cores.
+    static const bool oneThreadEach = [] {
+        cv::setNumThreads(1);
+        return true;
+    }();
+    (void)oneThreadEach;
     PageReading out;
     const sheet::SheetGeometry& g = *e.geometry;
     const Registration r = registerPage(grey, g);

@@ -6,6 +6,9 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
+#include <string>
+#include <cstdio>
+#include <cstdlib>
 
 namespace varnel::image {
 namespace {
@@ -14,17 +17,19 @@ using sheet::BoxMm;
 using sheet::CornerShape;
 using sheet::PointMm;
 
-// The longer side of the image the corner marks are looked for in.
-constexpr double kSearchSide = 1000;
 // The paper's white is the brightest grey within this distance: wider than anything printed
 // solid but the QR code, narrower than the light's fall across a photo.
 constexpr double kWhiteSpanMm = 11;
+// A mapping fits when this share of the track's bars, gaps and position marks lie where it
+// puts them.
+constexpr double kFits = 0.9;
+// A rough mapping worth straightening puts this share of the bars and marks on print.
+constexpr double kRoughHits = 0.3;
 
 struct Blob {
     cv::Point2d centre;  // of its pixels, in the search image
     double size = 0;     // the square root of its box's area
     double fill = 0;     // its pixels over its box
-    int width = 0, height = 0;
 };
 
 cv::Point2d apply(const cv::Matx33d& h, const cv::Point2d& p) {
@@ -40,82 +45,107 @@ PointMm markCentroid(const sheet::CornerMark& m) {
     return m.box.centre();
 }
 
-cv::Mat whiteMap(const cv::Mat& grey, double pxPerMm, double& step) {
-    // About a pixel a millimetre.
-    const double f = std::min(1.0, 1.0 / pxPerMm);
-    cv::Mat coarse;
-    cv::resize(grey, coarse, cv::Size(), f, f, cv::INTER_AREA);
-    step = static_cast<double>(grey.cols) / coarse.cols;
-    const int k = std::max(3, static_cast<int>(std::lround(kWhiteSpanMm / (step / pxPerMm))) | 1);
-    cv::Mat white;
-    cv::dilate(coarse, white, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)));
-    cv::blur(white, white, cv::Size(k, k));
-    cv::max(white, 1, white);
-    return white;
-}
-
 // Darkness of a grey against its white and the print's black, 0 paper to 1 print.
 double darkness(double v, double white, double blackRatio) {
     return std::clamp((1 - v / white) / (1 - blackRatio), 0.0, 1.0);
 }
 
 struct Search {
-    cv::Mat small;  // the image at the search size
+    cv::Mat small;  // the image shrunk by `shrink`
     cv::Mat dark;   // its pixels darker than half the paper's white
-    double f = 1;   // search pixels an image pixel
+    int shrink = 1;
     std::vector<Blob> blobs;
-    double darkShare = 0;
+    double darkShare = 0;  // of the image's middle
+    double pxPerMm = 0;    // the first guess of the scale, in search pixels
 };
 
-Search search(const cv::Mat& grey, const cv::Mat& white, double whiteStep, double pxPerMm,
-              double markMm) {
-    Search s;
-    s.f = std::min(1.0, kSearchSide / std::max(grey.cols, grey.rows));
-    cv::resize(grey, s.small, cv::Size(), s.f, s.f, cv::INTER_AREA);
-    cv::Mat w;
-    cv::resize(white, w, s.small.size(), 0, 0, cv::INTER_LINEAR);
-    (void)whiteStep;
-    cv::Mat half;
-    w.convertTo(half, CV_8U, 0.5);
-    s.dark = s.small < half;
+// Half the image's size, each pixel the mean of four (OpenCV's fast path).
+cv::Mat halved(const cv::Mat& m) {
+    const cv::Size size(m.cols / 2, m.rows / 2);
+    cv::Mat out;
+    cv::resize(m(cv::Rect(0, 0, size.width * 2, size.height * 2)), out, size, 0, 0,
+               cv::INTER_AREA);
+    return out;
+}
+
+// The compact dark blobs of a corner mark's size in a part of the search image.
+void findBlobs(const cv::Mat& dark, const cv::Rect& part, double expect,
+               std::vector<Blob>& blobs) {
     cv::Mat labels, stats, centroids;
-    const int n = cv::connectedComponentsWithStats(s.dark, labels, stats, centroids, 8, CV_32S);
-    const double expect = markMm * pxPerMm * s.f;
-    long inside = 0;
+    const int n =
+        cv::connectedComponentsWithStats(dark(part), labels, stats, centroids, 8, CV_32S);
     for (int i = 1; i < n; ++i) {
         const int x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
         const int bw = stats.at<int>(i, cv::CC_STAT_WIDTH),
                   bh = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
-        const bool border = x == 0 || y == 0 || x + bw >= s.small.cols || y + bh >= s.small.rows;
-        if (border) continue;
-        inside += area;
+        // A blob cut by the edge is not measured: a corner mark half out of the photo is left
+        // to the other three.
+        if (x == 0 || y == 0 || x + bw >= part.width || y + bh >= part.height) continue;
         const double size = std::sqrt(double(bw) * bh);
         const double aspect = double(std::max(bw, bh)) / std::max(1, std::min(bw, bh));
-        const double fill = double(area) / (double(bw) * bh);
+        const double fill = double(stats.at<int>(i, cv::CC_STAT_AREA)) / (double(bw) * bh);
         if (size < 0.55 * expect || size > 1.7 * expect || aspect > 1.35 || fill < 0.38) continue;
-        s.blobs.push_back(
-            {{centroids.at<double>(i, 0), centroids.at<double>(i, 1)}, size, fill, bw, bh});
+        blobs.push_back({{part.x + centroids.at<double>(i, 0), part.y + centroids.at<double>(i, 1)},
+                         size,
+                         fill});
     }
-    s.darkShare = double(inside) / (double(s.small.cols) * s.small.rows);
+}
+
+// The image shrunk by halves to at most 3 pixels a millimetre (a corner mark is still a dozen
+// pixels across), the paper's white (about a pixel a millimetre: the brightest grey around,
+// smoothed), the dark pixels, and the blobs of a corner mark's size in the image's corners,
+// where the marks are on any page the scanner or the camera took whole.
+Search search(const cv::Mat& grey, double pxPerMm, double markMm, Registration& r) {
+    Search s;
+    s.small = grey;
+    while (pxPerMm / s.shrink > 3 && s.small.cols >= 64 && s.small.rows >= 64) {
+        s.small = halved(s.small);
+        s.shrink *= 2;
+    }
+    const double smallPxPerMm = pxPerMm / s.shrink;
+    s.pxPerMm = smallPxPerMm;
+    cv::Mat coarse = s.small;
+    int coarseShrink = s.shrink;
+    while (pxPerMm / coarseShrink > 1.5 && coarse.cols >= 32 && coarse.rows >= 32) {
+        coarse = halved(coarse);
+        coarseShrink *= 2;
+    }
+    r.whiteStep = coarseShrink;
+    const int k = std::max(3, int(std::lround(kWhiteSpanMm * pxPerMm / coarseShrink)) | 1);
+    cv::dilate(coarse, r.white, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)));
+    cv::blur(r.white, r.white, cv::Size(k, k));
+    cv::max(r.white, 1, r.white);
+
+    cv::Mat half;
+    cv::resize(r.white, half, s.small.size(), 0, 0, cv::INTER_LINEAR);
+    half.convertTo(half, CV_8U, 0.5);
+    s.dark = s.small < half;
+    const cv::Rect middle(s.small.cols / 6, s.small.rows / 6, s.small.cols * 2 / 3,
+                          s.small.rows * 2 / 3);
+    s.darkShare = double(cv::countNonZero(s.dark(middle))) / middle.area();
+    const int w = s.small.cols * 3 / 10, h = s.small.rows / 5;
+    const double expect = markMm * smallPxPerMm;
+    for (const cv::Rect& part : {cv::Rect(0, 0, w, h), cv::Rect(s.small.cols - w, 0, w, h),
+                                 cv::Rect(0, s.small.rows - h, w, h),
+                                 cv::Rect(s.small.cols - w, s.small.rows - h, w, h)})
+        findBlobs(s.dark, part, expect, s.blobs);
     return s;
 }
 
 // The indices of the blobs most extreme along a direction, most extreme first.
-std::vector<std::size_t> extremes(const std::vector<Blob>& blobs, double dx, double dy,
-                                  std::size_t count) {
-    std::vector<std::size_t> order(blobs.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return blobs[a].centre.x * dx + blobs[a].centre.y * dy >
-               blobs[b].centre.x * dx + blobs[b].centre.y * dy;
+std::vector<int> extremes(const std::vector<Blob>& blobs, double dx, double dy, std::size_t count) {
+    std::vector<int> order(blobs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return blobs[std::size_t(a)].centre.x * dx + blobs[std::size_t(a)].centre.y * dy >
+               blobs[std::size_t(b)].centre.x * dx + blobs[std::size_t(b)].centre.y * dy;
     });
     if (order.size() > count) order.resize(count);
     return order;
 }
 
 bool darkAt(const cv::Mat& dark, const cv::Point2d& p) {
-    const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+    const int x = int(std::lround(p.x)), y = int(std::lround(p.y));
     if (x < 0 || y < 0 || x >= dark.cols || y >= dark.rows) return false;
     return dark.at<uchar>(y, x) != 0;
 }
@@ -141,12 +171,120 @@ double trackFit(const Search& s, const cv::Matx33d& h, const sheet::SheetGeometr
     return all ? double(good) / all : 0;
 }
 
+double scaleAt(const cv::Matx33d& h, const PointMm& c) {
+    const cv::Point2d a = apply(h, {c.x, c.y}), b = apply(h, {c.x + 1, c.y}),
+                      d = apply(h, {c.x, c.y + 1});
+    return (cv::norm(b - a) + cv::norm(d - a)) / 2;
+}
+
+// The share of the track's bars and the position marks a mapping puts on dark pixels: how
+// near a rough mapping comes.
+double markHits(const Search& s, const cv::Matx33d& h, const sheet::SheetGeometry& g) {
+    int good = 0;
+    for (const BoxMm& b : g.timingBars)
+        good += darkAt(s.dark, apply(h, {b.centre().x, b.centre().y})) ? 1 : 0;
+    for (const BoxMm& b : g.positionMarks)
+        good += darkAt(s.dark, apply(h, {b.centre().x, b.centre().y})) ? 1 : 0;
+    return double(good) / double(g.timingBars.size() + g.positionMarks.size());
+}
+
 struct Placement {
     cv::Matx33d h;  // millimetres to search pixels
     bool upsideDown = false;
     double fit = 0;
-    std::array<cv::Point2d, 4> marks;  // search pixels of the marks, in the sheet's order
+    double hits = 0;
+    std::array<bool, 4> corners{};  // the sheet's corners the mapping went through
 };
+
+// The sheet's corners k (0-3) seen at the blobs `seen[k]` (-1: not seen), the page upright or
+// turned: the mapping through them and how well the track fits it. Three corners give an
+// affine mapping, which the track's bars then straighten.
+Placement place(const Search& s, const sheet::SheetGeometry& g, const std::array<int, 4>& seen,
+                bool upsideDown) {
+    std::vector<cv::Point2f> mm, px;
+    for (int k = 0; k < 4; ++k) {
+        const int blob = seen[std::size_t(upsideDown ? 3 - k : k)];
+        if (blob < 0) continue;
+        const PointMm m = markCentroid(g.corners[std::size_t(k)]);
+        mm.emplace_back(float(m.x), float(m.y));
+        const cv::Point2d c = s.blobs[std::size_t(blob)].centre;
+        px.emplace_back(float(c.x), float(c.y));
+    }
+    Placement p;
+    for (int k = 0; k < 4; ++k) p.corners[std::size_t(k)] = seen[std::size_t(upsideDown ? 3 - k : k)] >= 0;
+    p.upsideDown = upsideDown;
+    if (mm.size() == 4) {
+        p.h = cv::getPerspectiveTransform(mm, px);
+    } else {
+        const cv::Mat a = cv::getAffineTransform(mm.data(), px.data());
+        p.h = cv::Matx33d(a.at<double>(0, 0), a.at<double>(0, 1), a.at<double>(0, 2),
+                          a.at<double>(1, 0), a.at<double>(1, 1), a.at<double>(1, 2), 0, 0, 1);
+    }
+    // A mapping that shrinks or grows the sheet far from the first guess anywhere is no
+    // sheet's: four blobs of which one is not a corner mark.
+    for (const PointMm& at : {PointMm{0, 0}, PointMm{g.pageWidth, 0}, PointMm{0, g.pageHeight},
+                              PointMm{g.pageWidth, g.pageHeight},
+                              PointMm{g.pageWidth / 2, g.pageHeight / 2}}) {
+        const double scale = scaleAt(p.h, at) / s.pxPerMm;
+        if (!(scale > 0.6 && scale < 1.6)) return p;
+    }
+    p.fit = trackFit(s, p.h, g);
+    p.hits = markHits(s, p.h, g);
+    return p;
+}
+
+// The corner marks are the compact blobs farthest out towards the image's corners: a few
+// candidates each way, the first mapping whose track lies where the sheet has it. When no
+// four fit, one corner may be missing (out of a photo, or covered). Without a mapping that
+// fits, the few best rough ones, best first, for the bars to straighten.
+std::vector<Placement> findCorners(const Search& s, const sheet::SheetGeometry& g) {
+    constexpr std::size_t kTries = 3;
+    const std::array<std::vector<int>, 4> candidates = {
+        extremes(s.blobs, -1, -1, kTries), extremes(s.blobs, 1, -1, kTries),
+        extremes(s.blobs, -1, 1, kTries), extremes(s.blobs, 1, 1, kTries)};
+    std::vector<Placement> rough;
+    const auto consider = [&](const std::array<int, 4>& seen) {
+        for (int k = 0; k < 4; ++k)
+            for (int j = k + 1; j < 4; ++j)
+                if (seen[std::size_t(k)] >= 0 && seen[std::size_t(k)] == seen[std::size_t(j)])
+                    return false;
+        for (bool turned : {false, true}) {
+            const Placement p = place(s, g, seen, turned);
+            if (p.fit >= kFits) {
+                rough = {p};
+                return true;
+            }
+            if (p.hits >= kRoughHits) rough.push_back(p);
+        }
+        return false;
+    };
+    for (int a : candidates[0])
+        for (int b : candidates[1])
+            for (int c : candidates[2])
+                for (int d : candidates[3])
+                    if (consider({a, b, c, d})) return rough;
+    for (int missing = 0; missing < 4; ++missing) {
+        std::array<int, 4> seen{};
+        const auto pick = [&](auto&& self, int k) -> bool {
+            if (k == 4) return consider(seen);
+            if (k == missing) {
+                seen[std::size_t(k)] = -1;
+                return self(self, k + 1);
+            }
+            for (int blob : candidates[std::size_t(k)]) {
+                seen[std::size_t(k)] = blob;
+                if (self(self, k + 1)) return true;
+            }
+            return false;
+        };
+        if (pick(pick, 0)) return rough;
+    }
+    std::sort(rough.begin(), rough.end(),
+              [](const Placement& x, const Placement& y) { return x.hits > y.hits; });
+    if (getenv("REGDBG")) for (auto& q : rough) fprintf(stderr, "rough %.3f %.3f %d%d%d%d up %d\n", q.fit, q.hits, q.corners[0], q.corners[1], q.corners[2], q.corners[3], q.upsideDown);
+    if (rough.size() > 4) rough.resize(4);
+    return rough;
+}
 
 // The weighted centre of the print inside a box of the sheet, in image pixels; none when too
 // little of it is dark.
@@ -168,27 +306,179 @@ std::optional<cv::Point2d> printCentre(const cv::Mat& grey, const Registration& 
     const int iy1 = std::min(grey.rows - 1, int(std::ceil(y1)));
     if (ix1 <= ix0 || iy1 <= iy0) return std::nullopt;
     const double white = r.whiteAt(apply(h, {box.centre().x, box.centre().y}));
+    // Darker than halfway to the print's black.
+    const int ink = int(white * (1 - 0.5 * (1 - r.blackRatio)));
+    const double scale = 1 / (white * (1 - r.blackRatio));
     double sw = 0, sx = 0, sy = 0;
     int count = 0;
     for (int y = iy0; y <= iy1; ++y) {
         const uchar* row = grey.ptr<uchar>(y);
         for (int x = ix0; x <= ix1; ++x) {
-            const double d = darkness(row[x], white, r.blackRatio);
-            if (d < 0.5) continue;
+            if (row[x] > ink) continue;
+            const double d = std::min(1.0, (white - row[x]) * scale);
             sw += d, sx += d * x, sy += d * y;
             ++count;
         }
     }
-    const double pxPerMm = r.pxPerMm;
-    const double expected = box.width * box.height * pxPerMm * pxPerMm;
+    const double expected = box.width * box.height * r.pxPerMm * r.pxPerMm;
+    if (getenv("REGDBG2")) fprintf(stderr, "  box %.1f %.1f count %d expected %.0f white %.0f ink %d\n", box.left, box.top, count, expected, white, ink);
     if (count < 0.4 * expected || count > 2.5 * expected || sw <= 0) return std::nullopt;
     return cv::Point2d(sx / sw, sy / sw);
 }
 
-double scaleAt(const cv::Matx33d& h, const PointMm& c) {
-    const cv::Point2d a = apply(h, {c.x, c.y}), b = apply(h, {c.x + 1, c.y}),
-                      d = apply(h, {c.x, c.y + 1});
-    return (cv::norm(b - a) + cv::norm(d - a)) / 2;
+
+// Every bar of the track and every position mark found near where `h` puts it (or, in
+// `found`, already), the corner marks beside them, and the bars' black.
+struct Fitted {
+    std::vector<cv::Point2f> mm, px;
+    int bars = 0, lines = 0;
+    std::vector<double> blacks;
+};
+
+using Found = std::vector<std::optional<cv::Point2d>>;
+
+Fitted fitMarks(const cv::Mat& grey, const Registration& r, const cv::Matx33d& h,
+                const sheet::SheetGeometry& g, Found bars = {}, Found marks = {}) {
+    Fitted f;
+    const auto fit = [&](const BoxMm& box, std::optional<cv::Point2d> c) {
+        if (!c) c = printCentre(grey, r, h, box, 0.8);
+        if (!c) return;
+        f.mm.emplace_back(float(box.centre().x), float(box.centre().y));
+        f.px.emplace_back(float(c->x), float(c->y));
+        ++f.bars;
+        const double half = std::max(1.0, 0.2 * std::min(box.width, box.height) * r.pxPerMm);
+        const cv::Rect core(int(c->x - half), int(c->y - half), int(2 * half) + 1,
+                            int(2 * half) + 1);
+        if ((core & cv::Rect(0, 0, grey.cols, grey.rows)) == core)
+            f.blacks.push_back(cv::mean(grey(core))[0] / r.whiteAt(*c));
+    };
+    bars.resize(g.timingBars.size());
+    marks.resize(g.positionMarks.size());
+    for (std::size_t i = 0; i < g.timingBars.size(); ++i) fit(g.timingBars[i], bars[i]);
+    f.lines = f.bars;
+    for (std::size_t i = 0; i < g.positionMarks.size(); ++i) fit(g.positionMarks[i], marks[i]);
+    // The corner marks hold the fit together far from the track and the position marks; the
+    // print keeps clear of them, so a rough mapping finds them too.
+    for (const sheet::CornerMark& m : g.corners)
+        if (const std::optional<cv::Point2d> c = printCentre(grey, r, h, m.box, 2.5)) {
+            const PointMm centre = markCentroid(m);
+            f.mm.emplace_back(float(centre.x), float(centre.y));
+            f.px.emplace_back(float(c->x), float(c->y));
+        }
+    return f;
+}
+
+// The marks of a row (the track's bars, the position marks) found one after the other from
+// its end at a corner the rough mapping went through, each where the two found before it say
+// the next lies: the mapping's error far from its corners does not matter.
+void walk(const cv::Mat& grey, const Registration& r, const cv::Matx33d& h,
+          const std::vector<BoxMm>& row, bool fromLast, Found& found) {
+    const int n = int(row.size());
+    found.resize(row.size());
+    const auto at = [&](int k) { return apply(h, {row[std::size_t(k)].centre().x, row[std::size_t(k)].centre().y}); };
+    std::optional<std::pair<int, cv::Point2d>> last, before;
+    int misses = 0;
+    for (int step = 0; step < n && misses <= 3; ++step) {
+        const int k = fromLast ? n - 1 - step : step;
+        std::optional<cv::Point2d>& c = found[std::size_t(k)];
+        if (!c) {
+            cv::Point2d expect = at(k);
+            if (last && before)
+                expect = last->second + (last->second - before->second) *
+                                            (double(k - last->first) / (last->first - before->first));
+            else if (last)
+                expect += last->second - at(last->first);
+            const cv::Point2d shift = expect - at(k);
+            c = printCentre(grey, r, cv::Matx33d(1, 0, shift.x, 0, 1, shift.y, 0, 0, 1) * h,
+                            row[std::size_t(k)], 0.8);
+        }
+        if (!c) {
+            ++misses;
+            continue;
+        }
+        misses = 0;
+        before = last;
+        last = {k, *c};
+    }
+}
+
+// Whether a row's end lies nearest a corner the mapping went through.
+bool endSeen(const sheet::SheetGeometry& g, const Placement& p, const BoxMm& end) {
+    std::size_t nearest = 0;
+    double best = 1e18;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const PointMm c = markCentroid(g.corners[k]);
+        const double d = std::hypot(c.x - end.centre().x, c.y - end.centre().y);
+        if (d < best) best = d, nearest = k;
+    }
+    return p.corners[nearest];
+}
+
+cv::Matx33d affine(const cv::Mat& a) {
+    return {a.at<double>(0, 0), a.at<double>(0, 1), a.at<double>(0, 2), a.at<double>(1, 0),
+            a.at<double>(1, 1), a.at<double>(1, 2), 0, 0, 1};
+}
+
+// From the search image to the whole image, then every bar and mark fitted with a
+// homography. A rough mapping (through three corners, or one that puts the track off) is
+// straightened first by the bars and marks walked from its corners. `r.ok` when the fitted
+// mapping puts the track where the page has it.
+Fitted straighten(const cv::Mat& grey, const Search& s, const sheet::SheetGeometry& g,
+                  const Placement& p, Registration& r) {
+    const cv::Matx33d unscale(s.shrink, 0, (s.shrink - 1) / 2.0, 0, s.shrink,
+                              (s.shrink - 1) / 2.0, 0, 0, 1);
+    r.ok = false;
+    r.upsideDown = p.upsideDown;
+    r.mmToPx = unscale * p.h;
+    r.pxPerMm = scaleAt(r.mmToPx, {g.pageWidth / 2, g.pageHeight / 2});
+    const auto refit = [&](const Fitted& f) {
+        if (f.mm.size() < 8) return;
+        const cv::Mat fitted = cv::findHomography(f.mm, f.px, cv::RANSAC,
+                                                  std::max(2.0, 0.35 * r.pxPerMm));
+        if (!fitted.empty()) r.mmToPx = cv::Matx33d(fitted);
+        r.pxPerMm = scaleAt(r.mmToPx, {g.pageWidth / 2, g.pageHeight / 2});
+    };
+    Fitted f;
+    if (p.fit < kFits) {
+        Found bars, marks;
+        for (bool fromLast : {false, true}) {
+            if (endSeen(g, p, fromLast ? g.timingBars.back() : g.timingBars.front()))
+                walk(grey, r, r.mmToPx, g.timingBars, fromLast, bars);
+            if (!g.positionMarks.empty() &&
+                endSeen(g, p, fromLast ? g.positionMarks.back() : g.positionMarks.front()))
+                walk(grey, r, r.mmToPx, g.positionMarks, fromLast, marks);
+        }
+        bars.resize(g.timingBars.size());
+        marks.resize(g.positionMarks.size());
+        Fitted walked;
+        for (std::size_t i = 0; i < bars.size(); ++i)
+            if (bars[i]) walked.mm.emplace_back(float(g.timingBars[i].centre().x), float(g.timingBars[i].centre().y)), walked.px.emplace_back(float(bars[i]->x), float(bars[i]->y));
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (marks[i]) walked.mm.emplace_back(float(g.positionMarks[i].centre().x), float(g.positionMarks[i].centre().y)), walked.px.emplace_back(float(marks[i]->x), float(marks[i]->y));
+        for (std::size_t k = 0; k < 4; ++k)
+            if (p.corners[k])
+                if (const auto c = printCentre(grey, r, r.mmToPx, g.corners[k].box, 2.5)) {
+                    const PointMm centre = markCentroid(g.corners[k]);
+                    walked.mm.emplace_back(float(centre.x), float(centre.y));
+                    walked.px.emplace_back(float(c->x), float(c->y));
+                }
+        if (getenv("REGDBG")) { std::string a, b2; for (auto& x : bars) a += x ? '#' : '.'; for (auto& x : marks) b2 += x ? '#' : '.'; fprintf(stderr, "walked %zu bars %s marks %s\n", walked.mm.size(), a.c_str(), b2.c_str()); }
+        refit(walked);
+        refit(fitMarks(grey, r, r.mmToPx, g));
+    }
+    f = fitMarks(grey, r, r.mmToPx, g);
+    if (getenv("REGDBG")) fprintf(stderr, "fit %.3f points %zu bars %d corners %d%d%d%d\n", p.fit, f.mm.size(), f.bars, p.corners[0], p.corners[1], p.corners[2], p.corners[3]);
+    refit(f);
+    if (f.bars < int(g.timingBars.size() + g.positionMarks.size()) / 2) {
+        r.reason = QStringLiteral("Zamanlama çizgisi okunamadı");
+        return f;
+    }
+    if (trackFit(s, unscale.inv() * r.mmToPx, g) < kFits) {
+        r.reason = QStringLiteral("Köşe işaretleri ve zamanlama çizgisi bulunamadı");
+        return f;
+    }
+    r.ok = true;
+    return f;
 }
 
 }  // namespace
@@ -199,11 +489,10 @@ cv::Point2d Registration::toPx(const PointMm& p) const {
 
 double Registration::whiteAt(const cv::Point2d& p) const {
     if (white.empty()) return 255;
+    if (white.cols < 2 || white.rows < 2) return white.at<uchar>(0, 0);
     const double x = std::clamp(p.x / whiteStep - 0.5, 0.0, double(white.cols - 1));
     const double y = std::clamp(p.y / whiteStep - 0.5, 0.0, double(white.rows - 1));
-    const int ix = std::min(int(x), white.cols - 2 < 0 ? 0 : white.cols - 2);
-    const int iy = std::min(int(y), white.rows - 2 < 0 ? 0 : white.rows - 2);
-    if (white.cols < 2 || white.rows < 2) return white.at<uchar>(0, 0);
+    const int ix = std::min(int(x), white.cols - 2), iy = std::min(int(y), white.rows - 2);
     const double fx = x - ix, fy = y - iy;
     const double a = white.at<uchar>(iy, ix), b = white.at<uchar>(iy, ix + 1);
     const double c = white.at<uchar>(iy + 1, ix), d = white.at<uchar>(iy + 1, ix + 1);
@@ -219,99 +508,30 @@ Registration registerPage(const cv::Mat& grey, const sheet::SheetGeometry& g) {
     // A first guess of the scale: the sheet fills most of the image one way or the other (a
     // half page keeps its width).
     const double guess = std::max(grey.cols / g.pageWidth, grey.rows / g.pageHeight) * 0.95;
-    r.white = whiteMap(grey, guess, r.whiteStep);
-    const double markMm = g.corners[0].box.width;
-    const Search s = search(grey, r.white, r.whiteStep, guess, markMm);
-    if (s.darkShare < 0.0015) {
-        r.reason = QStringLiteral("Boş sayfa");
-        return r;
+    const Search s = search(grey, guess, g.corners[0].box.width, r);
+    const std::vector<Placement> placements = findCorners(s, g);
+    Fitted f;
+    for (const Placement& p : placements) {
+        f = straighten(grey, s, g, p, r);
+        if (r.ok) break;
     }
-
-    // The corner marks are the compact blobs farthest out towards the image's corners; a few
-    // candidates each way, the first mapping whose track lies where the sheet has it wins.
-    constexpr std::size_t kTries = 3;
-    const auto tl = extremes(s.blobs, -1, -1, kTries), tr = extremes(s.blobs, 1, -1, kTries);
-    const auto bl = extremes(s.blobs, -1, 1, kTries), br = extremes(s.blobs, 1, 1, kTries);
-    std::optional<Placement> best;
-    for (std::size_t a : tl)
-        for (std::size_t b : tr)
-            for (std::size_t c : bl)
-                for (std::size_t d : br) {
-                    if (a == b || a == c || a == d || b == c || b == d || c == d) continue;
-                    const Blob* seen[4] = {&s.blobs[a], &s.blobs[b], &s.blobs[c], &s.blobs[d]};
-                    // A solid square where the page has its top left, a triangle (half as
-                    // solid) at the bottom right; turned round, the other way about.
-                    const bool turned = seen[3]->fill > seen[0]->fill;
-                    for (int attempt = 0; attempt < 2; ++attempt) {
-                        const bool upsideDown = attempt == 0 ? turned : !turned;
-                        // The sheet's corner k is seen at image corner k, or at 3 - k turned.
-                        std::vector<cv::Point2f> mm, px;
-                        Placement p;
-                        p.upsideDown = upsideDown;
-                        for (int k = 0; k < 4; ++k) {
-                            const Blob* blob = seen[upsideDown ? 3 - k : k];
-                            const PointMm m = markCentroid(g.corners[std::size_t(k)]);
-                            mm.emplace_back(float(m.x), float(m.y));
-                            px.emplace_back(float(blob->centre.x), float(blob->centre.y));
-                            p.marks[std::size_t(k)] = blob->centre;
-                        }
-                        p.h = cv::getPerspectiveTransform(mm, px);
-                        p.fit = trackFit(s, p.h, g);
-                        if (!best || p.fit > best->fit) best = p;
-                        if (p.fit > 0.9) break;
-                    }
-                    if (best && best->fit > 0.9) goto found;
-                }
-found:
-    if (!best || best->fit < 0.8) {
+    if (!r.ok) {
         const bool half = grey.rows < 0.8 * grey.cols * g.pageHeight / g.pageWidth;
-        r.reason = half ? QStringLiteral("Yarım sayfa: köşe işaretleri eksik")
-                        : QStringLiteral("Köşe işaretleri ve zamanlama çizgisi bulunamadı");
+        if (placements.empty() && s.darkShare < 0.0015)
+            r.reason = QStringLiteral("Boş sayfa");
+        else if (half)
+            r.reason = QStringLiteral("Yarım sayfa: köşe işaretleri eksik");
+        else if (placements.empty())
+            r.reason = QStringLiteral("Köşe işaretleri ve zamanlama çizgisi bulunamadı");
         return r;
     }
-
-    // From the search image to the whole image, then every bar and mark fitted.
-    const cv::Matx33d unscale(1 / s.f, 0, 0, 0, 1 / s.f, 0, 0, 0, 1);
-    cv::Matx33d h = unscale * best->h;
-    r.upsideDown = best->upsideDown;
-    r.mmToPx = h;
-    r.pxPerMm = scaleAt(h, {g.pageWidth / 2, g.pageHeight / 2});
-    std::vector<cv::Point2f> mm, px;
-    for (int k = 0; k < 4; ++k) {
-        const PointMm m = markCentroid(g.corners[std::size_t(k)]);
-        mm.emplace_back(float(m.x), float(m.y));
-        const cv::Point2d p = best->marks[std::size_t(k)] / s.f;
-        px.emplace_back(float(p.x), float(p.y));
+    r.barsFound = f.bars;
+    r.linesFound = f.lines;
+    if (!f.blacks.empty()) {
+        std::nth_element(f.blacks.begin(), f.blacks.begin() + long(f.blacks.size() / 2),
+                         f.blacks.end());
+        r.blackRatio = std::clamp(f.blacks[f.blacks.size() / 2], 0.0, 0.6);
     }
-    std::vector<double> blacks;
-    const auto fitMark = [&](const BoxMm& box) {
-        if (const auto c = printCentre(grey, r, h, box, 0.8)) {
-            mm.emplace_back(float(box.centre().x), float(box.centre().y));
-            px.emplace_back(float(c->x), float(c->y));
-            ++r.barsFound;
-            const cv::Point2d centre = *c;
-            const double half = std::max(1.0, 0.2 * std::min(box.width, box.height) * r.pxPerMm);
-            const cv::Rect core(int(centre.x - half), int(centre.y - half), int(2 * half) + 1,
-                                int(2 * half) + 1);
-            if ((core & cv::Rect(0, 0, grey.cols, grey.rows)) == core)
-                blacks.push_back(cv::mean(grey(core))[0] / r.whiteAt(centre));
-        }
-    };
-    for (const BoxMm& b : g.timingBars) fitMark(b);
-    r.linesFound = r.barsFound;
-    for (const BoxMm& b : g.positionMarks) fitMark(b);
-    if (r.barsFound < int(g.timingBars.size() + g.positionMarks.size()) / 2) {
-        r.reason = QStringLiteral("Zamanlama çizgisi okunamadı");
-        return r;
-    }
-    if (!blacks.empty()) {
-        std::nth_element(blacks.begin(), blacks.begin() + long(blacks.size() / 2), blacks.end());
-        r.blackRatio = std::clamp(blacks[blacks.size() / 2], 0.0, 0.6);
-    }
-    const cv::Mat fitted = cv::findHomography(mm, px, cv::RANSAC, std::max(2.0, 0.35 * r.pxPerMm));
-    if (!fitted.empty()) r.mmToPx = cv::Matx33d(fitted);
-    r.pxPerMm = scaleAt(r.mmToPx, {g.pageWidth / 2, g.pageHeight / 2});
-    r.ok = true;
     return r;
 }
 

@@ -1,0 +1,238 @@
+// The reader of page images, timed on pages of random sheets the simulated scanner made at
+// 200 dpi (tests/support/page_accuracy.h):
+//
+// - ImagePage/SET: a page's work beyond decoding its file (finding the sheet, the QR code,
+//   every bubble's level, the doubtful windows and their crops) against the decoding of that
+//   file (read and decoded to grey), both on the same files in the same run: `ratio`.
+// - ImageFolder/pages:2000: a folder of 2,000 pages read in order through the reader's
+//   read-ahead, first one page at a time, then as many at once as the process has cores:
+//   `scaling` is the second's pages a second over cores times the first's. The machine's
+//   load average at the start stands beside it (`load`).
+// - ImageMemory: the headless runner (varnel-batch --reader image) reading a whole batch of
+//   200 and of 20,000 pages: the peak resident memory of each run and their difference.
+//
+// The folders hold hard links to a few dozen distinct pages, so 20,000 pages take the disk
+// room of those.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "image/page_file.h"
+#include "image/page_reading.h"
+#include "image/read_ahead.h"
+#include "tests/support/gui_app.h"
+#include "tests/support/page_accuracy.h"
+
+extern char** environ;
+
+using namespace varnel;
+
+namespace {
+
+constexpr int kDistinctPages = 24;
+
+// A form whose sheets never ask the operator anything: a booklet box and forty answers.
+const QByteArray kPlainForm =
+    "63=48=5=D=*= =\r\n"
+    "03=03=01=04=1=K=ABCD=T0=Kitapcik=\r\n"
+    "05=44=01=05=1=Y=ABCDE=T0=Cevaplar 1-40=\r\n";
+
+struct PageSet {
+    QTemporaryDir dir;
+    QByteArray bytes;
+    FormDefinition form;
+    sheet::SheetGeometry geometry;
+    image::PageExpect expect;
+    QStringList files;
+};
+
+// Pages of random sheets of the form under a distortion set, made once a run.
+const PageSet& pageSet(const QString& set, const QString& formName = QStringLiteral("sinav")) {
+    static std::map<QString, std::unique_ptr<PageSet>> made;
+    std::unique_ptr<PageSet>& p = made[formName + u'/' + set];
+    if (p) return *p;
+    varnel::testing::guiApp();
+    p = std::make_unique<PageSet>();
+    p->bytes = formName == u"sade" ? kPlainForm : testing::accuracy::sampleBytes(formName);
+    p->form = parseFormDefinition(splitTextLines(fromCp1254(p->bytes)));
+    p->geometry = *sheet::layoutSheet(p->form).sheet;
+    p->expect = {&p->form, &p->geometry, formName, sheet::formChecksum(p->bytes)};
+    testing::AccuracyRun run{formName, set, 200, kDistinctPages, 2026, false};
+    testing::accuracy::scanRun(run, p->form, p->bytes, p->dir.path());
+    for (const QString& name : QDir(p->dir.path()).entryList(QDir::Files, QDir::Name))
+        p->files << p->dir.filePath(name);
+    return *p;
+}
+
+double ms(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void imagePage(benchmark::State& state, const char* set) {
+    const PageSet& p = pageSet(QString::fromLatin1(set));
+    double decodeMs = 0, readMs = 0;
+    long pages = 0;
+    for (auto _ : state) {
+        double decode = 0, read = 0;
+        for (const QString& file : p.files) {
+            QElapsedTimer t;
+            t.start();
+            const image::PageImage page = image::readPage(file, 1);
+            decode += ms(t);
+            t.restart();
+            const image::PageReading r = image::readPageImage(page.grey, p.expect);
+            read += ms(t);
+            if (!r.ok) {
+                state.SkipWithError(qPrintable(file + u' ' + r.reason));
+                return;
+            }
+        }
+        decodeMs += decode, readMs += read, pages += p.files.size();
+        state.SetIterationTime((decode + read) / 1000 / double(p.files.size()));
+    }
+    state.counters["decode_ms"] = decodeMs / double(pages);
+    state.counters["reader_ms"] = readMs / double(pages);
+    state.counters["ratio"] = readMs / decodeMs;
+}
+
+int processCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+double loadAverage() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// A folder of `count` pages, hard links to the set's pages in turn, named in reading order.
+QString pageFolder(const PageSet& p, const QString& name, int count) {
+    const QString dir = p.dir.filePath(name);
+    if (QDir(dir).exists()) return dir;
+    QDir().mkpath(dir);
+    for (int k = 0; k < count; ++k) {
+        const QString from = p.files[k % p.files.size()];
+        const QString to = QStringLiteral("%1/%2.%3")
+                               .arg(dir)
+                               .arg(k + 1, 6, 10, QChar(u'0'))
+                               .arg(QFileInfo(from).suffix());
+        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            QFile::copy(from, to);
+    }
+    return dir;
+}
+
+// Pages a second reading the folder through the read-ahead, `depth` at once; 0 when a page
+// came out of order or did not read.
+double folderRate(const PageSet& p, const QString& dir, int depth) {
+    image::FolderSource source(dir, 0);
+    image::ReadAhead ahead([&] { return source.next(); }, p.expect, depth);
+    QElapsedTimer t;
+    t.start();
+    int k = 0;
+    while (std::optional<image::PageReading> r = ahead.take()) {
+        ++k;
+        if (!r->ok || QFileInfo(r->ref.file).completeBaseName().toInt() != k) return 0;
+    }
+    return double(k) / (ms(t) / 1000);
+}
+
+void imageFolder(benchmark::State& state) {
+    const PageSet& p = pageSet(QStringLiteral("scanner"));
+    const int count = int(state.range(0));
+    const QString dir = pageFolder(p, QStringLiteral("klasor-%1").arg(count), count);
+    const int cores = processCores();
+    const double load = loadAverage();
+    double one = 0, all = 0;
+    for (auto _ : state) {
+        one = folderRate(p, dir, 1);
+        all = folderRate(p, dir, cores);
+        if (one <= 0 || all <= 0) {
+            state.SkipWithError("a page did not read, or came out of order");
+            return;
+        }
+        state.SetIterationTime(double(count) / all);
+    }
+    state.counters["cores"] = cores;
+    state.counters["load"] = load;
+    state.counters["pages_per_s_1"] = one;
+    state.counters["pages_per_s_all"] = all;
+    state.counters["scaling"] = all / (cores * one);
+}
+
+// Runs the program with its output thrown away; its peak resident memory in megabytes, or -1
+// when it failed.
+double peakMb(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return double(usage.ru_maxrss) / 1024;
+}
+
+// varnel-batch reading a folder of `pages` pages of the plain form in a fresh program folder.
+double batchPeakMb(const PageSet& p, int pages) {
+    const QString folder = pageFolder(p, QStringLiteral("toplu-%1").arg(pages), pages);
+    const QString program = p.dir.filePath(QStringLiteral("program-%1").arg(pages));
+    QDir(program).removeRecursively();
+    QDir().mkpath(program);
+    QFile fmt(program + QStringLiteral("/sade.fmt"));
+    if (!fmt.open(QIODevice::WriteOnly) || fmt.write(p.bytes) != p.bytes.size()) return -1;
+    fmt.close();
+    return peakMb({VARNEL_BATCH, "--dir", program.toStdString(), "--form", "sade", "--data",
+                   (program + QStringLiteral("/sade.dat")).toStdString(), "--reader", "image",
+                   "--pages", folder.toStdString()});
+}
+
+void imageMemory(benchmark::State& state) {
+    const PageSet& p = pageSet(QStringLiteral("scanner"), QStringLiteral("sade"));
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        small = batchPeakMb(p, 200);
+        large = batchPeakMb(p, 20000);
+        if (small < 0 || large < 0) {
+            state.SkipWithError("varnel-batch failed");
+            return;
+        }
+        state.SetIterationTime(1);
+    }
+    state.counters["peak_mb_200"] = small;
+    state.counters["peak_mb_20000"] = large;
+    state.counters["growth_mb"] = large - small;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(imagePage, clean, "clean")->Name("ImagePage/clean")->UseManualTime();
+BENCHMARK_CAPTURE(imagePage, scanner, "scanner")->Name("ImagePage/scanner")->UseManualTime();
+BENCHMARK_CAPTURE(imagePage, phone, "phone")->Name("ImagePage/phone")->UseManualTime();
+BENCHMARK_CAPTURE(imagePage, bilevel, "bilevel")->Name("ImagePage/bilevel")->UseManualTime();
+BENCHMARK(imageFolder)->Name("ImageFolder")->Arg(2000)->Iterations(1)->UseManualTime();
+BENCHMARK(imageMemory)->Name("ImageMemory")->Iterations(1)->UseManualTime();
+
+BENCHMARK_MAIN();

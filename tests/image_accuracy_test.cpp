@@ -1,0 +1,42 @@
+// Whole batches of scanned sheets of the sample forms, answered at random and marked as
+// people mark them, under every distortion set: the data file holds exactly the lines the
+// deck generator expects, a doubtful window reaching it only through the operator, and every
+// page that must not read is an error sheet. The full figure (1,000 sheets a set) is the
+// benchmark's.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "tests/support/gui_app.h"
+#include "tests/support/page_accuracy.h"
+
+using namespace varnel;
+using varnel::testing::AccuracyRun;
+
+TEST(ImageAccuracy, RandomSheetsOfTheSampleFormsReadToTheGeneratorsLines) {
+    varnel::testing::guiApp();
+    const AccuracyRun runs[] = {
+        {QStringLiteral("sinav"), QStringLiteral("clean"), 150, 6, 3},
+        {QStringLiteral("sinav"), QStringLiteral("scanner"), 200, 6, 4},
+        {QStringLiteral("sinav"), QStringLiteral("bilevel"), 300, 5, 5},
+        {QStringLiteral("sinav"), QStringLiteral("phone"), 200, 6, 6},
+        {QStringLiteral("deneme"), QStringLiteral("scanner"), 200, 5, 7},
+        {QStringLiteral("anket"), QStringLiteral("bilevel"), 150, 5, 8},
+        {QStringLiteral("kurs"), QStringLiteral("phone"), 200, 5, 9},
+    };
+    for (const AccuracyRun& run : runs) {
+        SCOPED_TRACE((run.form + u' ' + run.set + u' ' + QString::number(run.dpi)).toStdString());
+        QTemporaryDir dir;
+        dir.setAutoRemove(false); std::printf("DIR %s\n", qPrintable(dir.path()));
+        const varnel::testing::AccuracyCount c = varnel::testing::readScannedBatch(run, dir.path());
+        EXPECT_GT(c.chars, 0);
+        EXPECT_EQ(c.wrong, 0) << c.wrongLines.join(u'\n').toStdString();
+        EXPECT_GT(c.mustNotRead, 0);
+        EXPECT_EQ(c.refused, c.mustNotRead);
+        std::printf("%s %s %d: %ld pages, %ld characters, %ld wrong, %ld asked (%ld read "
+                    "otherwise), %ld of %ld refused\n",
+                    qPrintable(run.form), qPrintable(run.set), run.dpi, c.pages, c.chars, c.wrong,
+                    c.asked, c.caught, c.refused, c.mustNotRead);
+    }
+}
