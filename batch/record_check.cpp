@@ -60,7 +60,6 @@ bool checkDoubtful(ProgramState& state, int i) {
 
 // The questions and error-sheet hits of window i; false when the operator rejects the sheet.
 bool checkWindow(ProgramState& state, int i) {
-    if (!checkDoubtful(state, i)) return false;
     FormDefinition& form = state.batch.form;
     const WindowDef& w = form.window(i);
     const QChar kind = w.kind();
@@ -68,6 +67,9 @@ bool checkWindow(ProgramState& state, int i) {
     QString& T = state.WindowText[i];
 
     if (kind == u'N') T = binaryWindowText(T);
+    // After the binary window's number is made, so that the operator corrects what the data
+    // file gets, and before every rule that looks at the text.
+    if (!checkDoubtful(state, i)) return false;
     if (kind == u'K' && !holds(T, form.BlankSymbol)) {
         if (n <= 10 || T == QString(QChar(n)))
             state.ConditionFlags[static_cast<std::size_t>(n)] = 1;

@@ -28,7 +28,6 @@ TEST(ImageAccuracy, RandomSheetsOfTheSampleFormsReadToTheGeneratorsLines) {
     for (const AccuracyRun& run : runs) {
         SCOPED_TRACE((run.form + u' ' + run.set + u' ' + QString::number(run.dpi)).toStdString());
         QTemporaryDir dir;
-        dir.setAutoRemove(false); std::printf("DIR %s\n", qPrintable(dir.path()));
         const varnel::testing::AccuracyCount c = varnel::testing::readScannedBatch(run, dir.path());
         EXPECT_GT(c.chars, 0);
         EXPECT_EQ(c.wrong, 0) << c.wrongLines.join(u'\n').toStdString();

@@ -1,6 +1,7 @@
 #include "image/bubble_level.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace varnel::image {
@@ -8,7 +9,10 @@ namespace {
 
 constexpr double kInk = 0.5;              // darker than halfway from white to black
 constexpr double kStrokeCover = 1.0 / 6;  // of the inside
-constexpr double kStrokeReach = 0.7;      // of the inside's width and height
+constexpr double kStrokeReach = 0.7;      // of the inside's width or height
+constexpr double kStrokeSpan = 0.45;      // of the other one: a fill from the bottom up
+constexpr double kFillCover = 0.6;        // of the inside: less is strokes, not a fill
+constexpr double kStrokeCore = 0.7;       // a stroke's core this dark shows a black pencil
 
 int toLevel(double darkness) {
     return std::clamp(static_cast<int>(std::lround(15 * darkness)), 0, 15);
@@ -41,8 +45,10 @@ BubbleInk bubbleInk(const cv::Mat& grey, const Registration& r, const sheet::Poi
     const int hi = std::clamp(int(std::lround(white)), 1, 255);
     const int lo = std::clamp(int(std::lround(white * r.blackRatio)), 0, hi - 1);
     const int inkGrey = int(std::floor(hi - kInk * (hi - lo)));
-    long sum = 0, inkSum = 0;
+    long sum = 0;
     int n = 0, inkN = 0;
+    // The ink's greys, to take the darkness of a stroke's core rather than of its soft edges.
+    std::array<int, 256> inkGreys{};
     double u0 = 1e9, u1 = -1e9, v0 = 1e9, v1 = -1e9;
     for (int y = y0; y <= y1; ++y) {
         const double dy = y - c.y;
@@ -56,7 +62,7 @@ BubbleInk bubbleInk(const cv::Mat& grey, const Registration& r, const sheet::Poi
             const int g = std::clamp(int(row[x]), lo, hi);
             sum += g;
             if (g > inkGrey) continue;
-            inkSum += g;
+            ++inkGreys[std::size_t(g)];
             ++inkN;
             const double dx = x - c.x;
             const double u = iu.x * dx + iu.y * dy, v = iv.x * dx + iv.y * dy;
@@ -68,10 +74,26 @@ BubbleInk bubbleInk(const cv::Mat& grey, const Registration& r, const sheet::Poi
     const double span = hi - lo;
     ink.meanLevel = toLevel((hi - double(sum) / n) / span);
     ink.level = ink.meanLevel;
-    if (inkN >= kStrokeCover * n && u1 - u0 >= kStrokeReach * 2 * rx &&
-        v1 - v0 >= kStrokeReach * 2 * ry) {
+    const double across = (u1 - u0) / (2 * rx), down = (v1 - v0) / (2 * ry);
+    const bool reaches = (across >= kStrokeReach && down >= kStrokeSpan) ||
+                         (down >= kStrokeReach && across >= kStrokeSpan);
+    if (inkN >= kStrokeCover * n && reaches) {
+        // The pencil's darkness: the mean of the darkest quarter of its pixels, the cores of
+        // its strokes, so that a tick, a cross or a partial fill is as dark as a fill of the
+        // same pencil.
+        const int want = std::max(1, inkN / 4);
+        long coreSum = 0;
+        int coreN = 0;
+        for (int g = 0; g < 256 && coreN < want; ++g) {
+            const int take = std::min(inkGreys[std::size_t(g)], want - coreN);
+            coreSum += long(take) * g;
+            coreN += take;
+        }
+        double core = (hi - double(coreSum) / coreN) / span;
+        // Strokes narrower than the scan's blur show lighter than their pencil.
+        if (inkN < kFillCover * n) core = std::min(1.0, core / kStrokeCore);
         ink.strokes = true;
-        ink.level = std::max(ink.level, toLevel((hi - double(inkSum) / inkN) / span));
+        ink.level = std::max(ink.level, toLevel(core));
     }
     return ink;
 }

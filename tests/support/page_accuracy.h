@@ -151,10 +151,11 @@ inline int rowOf(const WindowDef& w, const sheet::Bubble& b) {
     return 2000 + b.line * 100 + b.position;  // every bubble is its own answer
 }
 
-// A side's marks as a person makes them. A row's only mark may be a light pencil, a
-// partial fill, a tick or a cross; two marks of a row stay full fills (they read as the
-// multiple-mark symbol whatever the pencil); an empty bubble may keep an eraser's smudge; a
-// few dots fall between the bubbles.
+// A side's marks as a person makes them, after the generator has made the lines it expects:
+// so a mark keeps its level. A mark may be a partial fill, a tick or a cross (as dark as a
+// fill: two marks of a row of which one is a tick are still the multiple-mark symbol), a
+// row's only mark also a light pencil; an empty bubble may keep an eraser's smudge; a few
+// dots fall between the bubbles.
 inline void markLikePeople(const FormDefinition& form, const sheet::SheetSide& side,
                            sim::DeckSide& marks, std::mt19937& rng) {
     std::map<std::pair<int, int>, std::vector<const sheet::Bubble*>> rows;
@@ -165,11 +166,13 @@ inline void markLikePeople(const FormDefinition& form, const sheet::SheetSide& s
         std::vector<const sheet::Bubble*> marked, empty;
         for (const sheet::Bubble* b : bubbles)
             (marks.level(b->position - 1, b->line - 1) > 0 ? marked : empty).push_back(b);
-        if (marked.size() == 1) {
-            const int p = marked[0]->position - 1, l = marked[0]->line - 1;
+        for (const sheet::Bubble* b : marked) {
+            const int p = b->position - 1, l = b->line - 1;
             const int how = roll(100);
             if (how < 10) {
-                marks.set(p, l, 9);  // light pencil
+                // A light pencil: only for a row's only mark, as the darkest of two marks
+                // would win over it.
+                if (marked.size() == 1) marks.set(p, l, 9);
             } else if (how < 22) {
                 marks.marks.push_back({p, l, sim::MarkShape::Partial, 60 + roll(41)});
             } else if (how < 27) {
@@ -314,18 +317,23 @@ class PageOperator : public ScriptedOperator {
         if (text.contains(QStringLiteral("Önceden okutulmuştu")) ||
             text.contains(QStringLiteral("Tepsi Boş")))
             return Answer::No;
-        // A range window the reader misread asks again and again for what it cannot take.
-        return repeats_ > 3 ? Answer::No : Answer::Yes;
+        // A range window the reader misread asks again and again for what it cannot take:
+        // the sheet is put aside.
+        if (repeats_ <= 3) return Answer::Yes;
+        repeats_ = 0;
+        return Answer::No;
     }
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override {
         if (prompt != QStringLiteral("Lütfen yazınız"))
             return ScriptedOperator::input(prompt, title, defaultText);
         note(QStringLiteral("input ") + prompt + QStringLiteral(" | ") + defaultText);
-        repeats_ = defaultText == lastOffered_ ? repeats_ + 1 : 0;
-        lastOffered_ = defaultText;
         const int sheet = pictureSheet_.value_or(controlText(Control::Label2_0).toInt());
         const int window = std::exchange(window_, 0);
+        // The same box again for the same window of the same sheet.
+        const QString asked = QStringLiteral("%1/%2/").arg(sheet).arg(window) + defaultText;
+        repeats_ = asked == lastAsked_ ? repeats_ + 1 : 0;
+        lastAsked_ = asked;
         const bool doubtful = std::exchange(doubtful_, false);
         pictureSheet_.reset();
         if (window < 1 || sheet < 0 || std::size_t(sheet) >= scanned_.deck.windowTexts.size())
@@ -344,7 +352,7 @@ class PageOperator : public ScriptedOperator {
     int window_ = 0;
     bool doubtful_ = false;
     std::optional<int> pictureSheet_;
-    QString lastOffered_;
+    QString lastAsked_;
     int repeats_ = 0;
 };
 
@@ -409,6 +417,10 @@ inline AccuracyCount readScannedBatch(const AccuracyRun& run, const QString& wor
         count.refused = state.batch.ErrorSheetCount;
         programExit(state, run.form);
         want = expectedLines(form, scanned, op.typed());
+        // The questions and answers beside the pages, for a failure to be looked into.
+        QFile transcript(QDir(workDir).filePath(QStringLiteral("transcript.txt")));
+        if (transcript.open(QIODevice::WriteOnly))
+            transcript.write(op.transcript().join(u'\n').toUtf8());
     }
     const QStringList got = readTextLines(data).value_or(QStringList{});
     for (qsizetype k = 0; k < std::max(want.size(), got.size()); ++k) {
