@@ -37,6 +37,8 @@ BubbleInk bubbleInk(const cv::Mat& grey, const Registration& r, const sheet::Poi
     const double b = iu.x * iu.y / (rx * rx) + iv.x * iv.y / (ry * ry);
     const double e = iu.y * iu.y / (rx * rx) + iv.y * iv.y / (ry * ry);
     const double reachY = std::sqrt(a / (a * e - b * b));
+    // Not a number, or far off the image, under a mapping of a garbled page.
+    if (!(std::abs(c.x) < 1e7 && std::abs(c.y) < 1e7 && reachY < 1e7)) return ink;
     const int y0 = std::max(0, int(std::ceil(c.y - reachY)));
     const int y1 = std::min(grey.rows - 1, int(std::floor(c.y + reachY)));
     // Greys kept between the print's black and the paper's white, so that a level is the
