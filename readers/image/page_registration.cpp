@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
-#include <string>
 #include <vector>
+#include <string>
+#include <cstdio>
+#include <cstdlib>
 
 namespace varnel::image {
 namespace {
@@ -63,14 +63,17 @@ struct Search {
 cv::Mat halved(const cv::Mat& m) {
     const cv::Size size(m.cols / 2, m.rows / 2);
     cv::Mat out;
-    cv::resize(m(cv::Rect(0, 0, size.width * 2, size.height * 2)), out, size, 0, 0, cv::INTER_AREA);
+    cv::resize(m(cv::Rect(0, 0, size.width * 2, size.height * 2)), out, size, 0, 0,
+               cv::INTER_AREA);
     return out;
 }
 
 // The compact dark blobs of a corner mark's size in a part of the search image.
-void findBlobs(const cv::Mat& dark, const cv::Rect& part, double expect, std::vector<Blob>& blobs) {
+void findBlobs(const cv::Mat& dark, const cv::Rect& part, double expect,
+               std::vector<Blob>& blobs) {
     cv::Mat labels, stats, centroids;
-    const int n = cv::connectedComponentsWithStats(dark(part), labels, stats, centroids, 8, CV_32S);
+    const int n =
+        cv::connectedComponentsWithStats(dark(part), labels, stats, centroids, 8, CV_32S);
     for (int i = 1; i < n; ++i) {
         const int x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
         const int bw = stats.at<int>(i, cv::CC_STAT_WIDTH),
@@ -122,9 +125,9 @@ Search search(const cv::Mat& grey, double pxPerMm, double markMm, Registration& 
     s.darkShare = double(cv::countNonZero(s.dark(middle))) / middle.area();
     const int w = s.small.cols * 3 / 10, h = s.small.rows / 5;
     const double expect = markMm * smallPxPerMm;
-    for (const cv::Rect& part :
-         {cv::Rect(0, 0, w, h), cv::Rect(s.small.cols - w, 0, w, h),
-          cv::Rect(0, s.small.rows - h, w, h), cv::Rect(s.small.cols - w, s.small.rows - h, w, h)})
+    for (const cv::Rect& part : {cv::Rect(0, 0, w, h), cv::Rect(s.small.cols - w, 0, w, h),
+                                 cv::Rect(0, s.small.rows - h, w, h),
+                                 cv::Rect(s.small.cols - w, s.small.rows - h, w, h)})
         findBlobs(s.dark, part, expect, s.blobs);
     return s;
 }
@@ -143,7 +146,8 @@ std::vector<int> extremes(const std::vector<Blob>& blobs, double dx, double dy, 
 
 bool darkAt(const cv::Mat& dark, const cv::Point2d& p) {
     // Also false for a point that is not a number (a degenerate mapping of a garbled page).
-    if (!(p.x > -0.5 && p.y > -0.5 && p.x < dark.cols - 0.5 && p.y < dark.rows - 0.5)) return false;
+    if (!(p.x > -0.5 && p.y > -0.5 && p.x < dark.cols - 0.5 && p.y < dark.rows - 0.5))
+        return false;
     const int x = int(std::lround(p.x)), y = int(std::lround(p.y));
     if (x < 0 || y < 0 || x >= dark.cols || y >= dark.rows) return false;
     return dark.at<uchar>(y, x) != 0;
@@ -210,8 +214,7 @@ Placement place(const Search& s, const sheet::SheetGeometry& g, const std::array
         px.emplace_back(float(c.x), float(c.y));
     }
     Placement p;
-    for (int k = 0; k < 4; ++k)
-        p.corners[std::size_t(k)] = seen[std::size_t(upsideDown ? 3 - k : k)] >= 0;
+    for (int k = 0; k < 4; ++k) p.corners[std::size_t(k)] = seen[std::size_t(upsideDown ? 3 - k : k)] >= 0;
     p.upsideDown = upsideDown;
     if (mm.size() == 4) {
         p.h = cv::getPerspectiveTransform(mm, px);
@@ -222,9 +225,9 @@ Placement place(const Search& s, const sheet::SheetGeometry& g, const std::array
     }
     // A mapping that shrinks or grows the sheet far from the first guess anywhere is no
     // sheet's: four blobs of which one is not a corner mark.
-    for (const PointMm& at :
-         {PointMm{0, 0}, PointMm{g.pageWidth, 0}, PointMm{0, g.pageHeight},
-          PointMm{g.pageWidth, g.pageHeight}, PointMm{g.pageWidth / 2, g.pageHeight / 2}}) {
+    for (const PointMm& at : {PointMm{0, 0}, PointMm{g.pageWidth, 0}, PointMm{0, g.pageHeight},
+                              PointMm{g.pageWidth, g.pageHeight},
+                              PointMm{g.pageWidth / 2, g.pageHeight / 2}}) {
         const double scale = scaleAt(p.h, at) / s.pxPerMm;
         if (!(scale > 0.6 && scale < 1.6)) return p;
     }
@@ -281,10 +284,7 @@ std::vector<Placement> findCorners(const Search& s, const sheet::SheetGeometry& 
     }
     std::sort(rough.begin(), rough.end(),
               [](const Placement& x, const Placement& y) { return x.hits > y.hits; });
-    if (getenv("REGDBG"))
-        for (auto& q : rough)
-            fprintf(stderr, "rough %.3f %.3f %d%d%d%d up %d\n", q.fit, q.hits, q.corners[0],
-                    q.corners[1], q.corners[2], q.corners[3], q.upsideDown);
+    if (getenv("REGDBG")) for (auto& q : rough) fprintf(stderr, "rough %.3f %.3f %d%d%d%d up %d\n", q.fit, q.hits, q.corners[0], q.corners[1], q.corners[2], q.corners[3], q.upsideDown);
     if (rough.size() > 4) rough.resize(4);
     return rough;
 }
@@ -326,12 +326,11 @@ std::optional<cv::Point2d> printCentre(const cv::Mat& grey, const Registration& 
         }
     }
     const double expected = box.width * box.height * r.pxPerMm * r.pxPerMm;
-    if (getenv("REGDBG2"))
-        fprintf(stderr, "  box %.1f %.1f count %d expected %.0f white %.0f ink %d\n", box.left,
-                box.top, count, expected, white, ink);
+    if (getenv("REGDBG2")) fprintf(stderr, "  box %.1f %.1f count %d expected %.0f white %.0f ink %d\n", box.left, box.top, count, expected, white, ink);
     if (count < 0.4 * expected || count > 2.5 * expected || sw <= 0) return std::nullopt;
     return cv::Point2d(sx / sw, sy / sw);
 }
+
 
 // Every bar of the track and every position mark found near where `h` puts it (or, in
 // `found`, already), the corner marks beside them, and the bars' black.
@@ -381,9 +380,7 @@ void walk(const cv::Mat& grey, const Registration& r, const cv::Matx33d& h,
           const std::vector<BoxMm>& row, bool fromLast, Found& found) {
     const int n = int(row.size());
     found.resize(row.size());
-    const auto at = [&](int k) {
-        return apply(h, {row[std::size_t(k)].centre().x, row[std::size_t(k)].centre().y});
-    };
+    const auto at = [&](int k) { return apply(h, {row[std::size_t(k)].centre().x, row[std::size_t(k)].centre().y}); };
     std::optional<std::pair<int, cv::Point2d>> last, before;
     int misses = 0;
     for (int step = 0; step < n && misses <= 3; ++step) {
@@ -392,9 +389,8 @@ void walk(const cv::Mat& grey, const Registration& r, const cv::Matx33d& h,
         if (!c) {
             cv::Point2d expect = at(k);
             if (last && before)
-                expect =
-                    last->second + (last->second - before->second) *
-                                       (double(k - last->first) / (last->first - before->first));
+                expect = last->second + (last->second - before->second) *
+                                            (double(k - last->first) / (last->first - before->first));
             else if (last)
                 expect += last->second - at(last->first);
             const cv::Point2d shift = expect - at(k);
@@ -424,15 +420,8 @@ bool endSeen(const sheet::SheetGeometry& g, const Placement& p, const BoxMm& end
 }
 
 cv::Matx33d affine(const cv::Mat& a) {
-    return {a.at<double>(0, 0),
-            a.at<double>(0, 1),
-            a.at<double>(0, 2),
-            a.at<double>(1, 0),
-            a.at<double>(1, 1),
-            a.at<double>(1, 2),
-            0,
-            0,
-            1};
+    return {a.at<double>(0, 0), a.at<double>(0, 1), a.at<double>(0, 2), a.at<double>(1, 0),
+            a.at<double>(1, 1), a.at<double>(1, 2), 0, 0, 1};
 }
 
 // From the search image to the whole image, then every bar and mark fitted with a
@@ -441,16 +430,16 @@ cv::Matx33d affine(const cv::Mat& a) {
 // mapping puts the track where the page has it.
 Fitted straighten(const cv::Mat& grey, const Search& s, const sheet::SheetGeometry& g,
                   const Placement& p, Registration& r) {
-    const cv::Matx33d unscale(s.shrink, 0, (s.shrink - 1) / 2.0, 0, s.shrink, (s.shrink - 1) / 2.0,
-                              0, 0, 1);
+    const cv::Matx33d unscale(s.shrink, 0, (s.shrink - 1) / 2.0, 0, s.shrink,
+                              (s.shrink - 1) / 2.0, 0, 0, 1);
     r.ok = false;
     r.upsideDown = p.upsideDown;
     r.mmToPx = unscale * p.h;
     r.pxPerMm = scaleAt(r.mmToPx, {g.pageWidth / 2, g.pageHeight / 2});
     const auto refit = [&](const Fitted& f) {
         if (f.mm.size() < 8) return;
-        const cv::Mat fitted =
-            cv::findHomography(f.mm, f.px, cv::RANSAC, std::max(2.0, 0.35 * r.pxPerMm));
+        const cv::Mat fitted = cv::findHomography(f.mm, f.px, cv::RANSAC,
+                                                  std::max(2.0, 0.35 * r.pxPerMm));
         if (!fitted.empty()) r.mmToPx = cv::Matx33d(fitted);
         r.pxPerMm = scaleAt(r.mmToPx, {g.pageWidth / 2, g.pageHeight / 2});
     };
@@ -468,15 +457,9 @@ Fitted straighten(const cv::Mat& grey, const Search& s, const sheet::SheetGeomet
         marks.resize(g.positionMarks.size());
         Fitted walked;
         for (std::size_t i = 0; i < bars.size(); ++i)
-            if (bars[i])
-                walked.mm.emplace_back(float(g.timingBars[i].centre().x),
-                                       float(g.timingBars[i].centre().y)),
-                    walked.px.emplace_back(float(bars[i]->x), float(bars[i]->y));
+            if (bars[i]) walked.mm.emplace_back(float(g.timingBars[i].centre().x), float(g.timingBars[i].centre().y)), walked.px.emplace_back(float(bars[i]->x), float(bars[i]->y));
         for (std::size_t i = 0; i < marks.size(); ++i)
-            if (marks[i])
-                walked.mm.emplace_back(float(g.positionMarks[i].centre().x),
-                                       float(g.positionMarks[i].centre().y)),
-                    walked.px.emplace_back(float(marks[i]->x), float(marks[i]->y));
+            if (marks[i]) walked.mm.emplace_back(float(g.positionMarks[i].centre().x), float(g.positionMarks[i].centre().y)), walked.px.emplace_back(float(marks[i]->x), float(marks[i]->y));
         for (std::size_t k = 0; k < 4; ++k)
             if (p.corners[k])
                 if (const auto c = printCentre(grey, r, r.mmToPx, g.corners[k].box, 2.5)) {
@@ -484,20 +467,12 @@ Fitted straighten(const cv::Mat& grey, const Search& s, const sheet::SheetGeomet
                     walked.mm.emplace_back(float(centre.x), float(centre.y));
                     walked.px.emplace_back(float(c->x), float(c->y));
                 }
-        if (getenv("REGDBG")) {
-            std::string a, b2;
-            for (auto& x : bars) a += x ? '#' : '.';
-            for (auto& x : marks) b2 += x ? '#' : '.';
-            fprintf(stderr, "walked %zu bars %s marks %s\n", walked.mm.size(), a.c_str(),
-                    b2.c_str());
-        }
+        if (getenv("REGDBG")) { std::string a, b2; for (auto& x : bars) a += x ? '#' : '.'; for (auto& x : marks) b2 += x ? '#' : '.'; fprintf(stderr, "walked %zu bars %s marks %s\n", walked.mm.size(), a.c_str(), b2.c_str()); }
         refit(walked);
         refit(fitMarks(grey, r, r.mmToPx, g));
     }
     f = fitMarks(grey, r, r.mmToPx, g);
-    if (getenv("REGDBG"))
-        fprintf(stderr, "fit %.3f points %zu bars %d corners %d%d%d%d\n", p.fit, f.mm.size(),
-                f.bars, p.corners[0], p.corners[1], p.corners[2], p.corners[3]);
+    if (getenv("REGDBG")) fprintf(stderr, "fit %.3f points %zu bars %d corners %d%d%d%d\n", p.fit, f.mm.size(), f.bars, p.corners[0], p.corners[1], p.corners[2], p.corners[3]);
     refit(f);
     if (f.bars < int(g.timingBars.size() + g.positionMarks.size()) / 2) {
         r.reason = QStringLiteral("Zamanlama çizgisi okunamadı");
