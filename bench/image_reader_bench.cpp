@@ -8,7 +8,8 @@
 //   read-ahead, first one page at a time, then as many at once as the process has cores:
 //   `scaling` is the second's pages a second over cores times the first's. The machine's
 //   load average at the start stands beside it (`load`), and the processor time a page of
-//   the second over the first's (`cpu_ratio`).
+//   the second over the first's (`cpu_ratio`), the cores it kept busy (`cores_busy`) and the
+//   scaling over those (`scaling_busy`): on a shared machine the other load takes cores.
 // - ImageMemory: the headless runner (varnel-batch --reader image) reading a whole batch of
 //   200 and of 20,000 pages: the peak resident memory of each run and their difference
 //   (`growth_mb`).
@@ -158,6 +159,11 @@ void imageFolder(benchmark::State& state) {
     // Processor time a page with every core over with one: above 1 when the workers slow
     // each other down (or the machine's other load shares their cores).
     state.counters["cpu_ratio"] = all.cpuMsPerPage / one.cpuMsPerPage;
+    // The cores the run kept busy on average, and the scaling over those: what the machine's
+    // other load left to the reader, and how well it used them.
+    const double busy = all.cpuMsPerPage * all.pagesPerSecond / 1000;
+    state.counters["cores_busy"] = busy;
+    state.counters["scaling_busy"] = all.pagesPerSecond / (busy * one.pagesPerSecond);
 }
 
 // Runs the program with its output thrown away and waits for it; its peak resident memory in
