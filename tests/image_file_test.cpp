@@ -1,16 +1,23 @@
 // Page files decoded for the reader: a scanned PDF page comes out at its scan's resolution,
-// a page printed to PDF (no image covering it) at the sheets' scanning resolution.
+// a page printed to PDF (no image covering it) at the sheets' scanning resolution; a garbled
+// page is a page that does not read, with its reason.
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include "formdef/form_reader.h"
 #include "image/page_file.h"
+#include "image/page_reading.h"
+#include "sheet/sheet_code.h"
 #include "tests/support/gui_app.h"
+#include "text/cp1254.h"
+#include "text/textfile.h"
 
 using namespace varnel;
 
@@ -55,4 +62,29 @@ TEST(ImageFile, APdfPageIsRenderedAtTheResolutionOfItsScan) {
         EXPECT_NEAR(page.grey.cols, c.width, 3) << c.scanDpi;
         EXPECT_NEAR(page.grey.rows, c.width * 297.0 / 210, 5) << c.scanDpi;
     }
+}
+
+// A JPEG the fuzz target garbled: its corner marks gave a mapping that put points of the
+// sheet nowhere, and the registration read the paper's white outside its image.
+TEST(ImageFile, AGarbledPageIsAnErrorWithItsReason) {
+    const QByteArray form =
+        "63=48=5=D=*= =\r\n"
+        "03=03=01=04=1=K=ABCD=T0=Kitapcik=\r\n"
+        "05=44=01=05=1=Y=ABCDE=T0=Cevaplar 1-40=\r\n";
+    const FormDefinition def = parseFormDefinition(splitTextLines(fromCp1254(form)));
+    const sheet::SheetGeometry geometry = *sheet::layoutSheet(def).sheet;
+    const image::PageExpect expect{&def, &geometry, QStringLiteral("sade"),
+                                   sheet::formChecksum(form)};
+    QFile input(
+        QStringLiteral(VARNEL_SOURCE_DIR "/fuzz/corpus/image_page_fuzz/degenerate-mapping.bin"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bozuk.jpg"));
+    QFile page(path);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(input.readAll().mid(1));  // the fuzz target's first byte chose JPEG
+    page.close();
+    const image::PageReading r = image::readPageFile({path, 1}, expect);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.reason.isEmpty());
 }
