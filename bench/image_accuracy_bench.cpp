@@ -1,136 +1,88 @@
-// The reader of page images against the deck generator: sheets of the exam form
-// with random answers, partial fills, light pencil, erasures, ticks, crosses
-// and stray dots, scanned by the simulated scanner under each distortion set
-// and dpi, read back. Prints one line a set: the sheets, the characters, the
-// wrong characters among windows the reader was sure of, the doubtful windows
-// (put to the operator), and per page at 200 dpi the reader's work against the
-// image file's decode time, measured on the same files in the same run.
+// The reader of page images against the deck generator, the full figure: sheets of the sample
+// forms answered at random and marked as people mark them (light pencil, partial fills,
+// ticks, crosses, erasures, stray dots, now and then two marks in a row), scanned by the
+// simulated scanner under each distortion set and dpi with pages that must not read among
+// them (blank, another form's, cut; now and then a sheet fed upside down, which reads), read
+// by whole batches (tests/support/page_accuracy.h). One line a set and dpi: the sheets, the
+// characters of the lines the generator expects, the wrong characters in the data file, the
+// doubtful windows put to the operator (and how many of them the reader had read otherwise
+// than the page shows), and the pages that must not read made error sheets. Every wrong line
+// goes to stderr.
 //
-//   build-bench/bench/image_accuracy_bench [SHEETS]     # 1000 by default
+//   build/bench/image_accuracy_bench [SHEETS [SET:DPI ...]]   # 1000 a set, every set
+//   VARNEL_ACCURACY_KEEP=DIR keeps the folder of every batch with a wrong character.
 
+#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
-#include <opencv2/imgcodecs.hpp>
-#include <random>
+#include <cstdlib>
 
-#include "decode/tip_decoders.h"
-#include "formdef/form_reader.h"
-#include "image/doubtful_marks.h"
-#include "image/page_reading.h"
-#include "scans/page_scanner.h"
 #include "tests/support/gui_app.h"
-#include "text/cp1254.h"
-#include "text/textfile.h"
+#include "tests/support/page_accuracy.h"
 
 using namespace varnel;
 
 namespace {
 
-// A sheet of the form's bubbles: one mark a row of every one-mark window, some
-// rows blank or doubly marked, the marks drawn in every way people make them.
-sim::DeckSheet randomSheet(const sheet::SheetGeometry& g, std::mt19937& rng) {
-    sim::DeckSheet s;
-    std::uniform_int_distribution<int> pct(0, 99);
-    std::map<std::pair<int, int>, std::vector<int>> rows;  // window, line -> positions
-    for (const sheet::Bubble& b : g.sides[0].bubbles)
-        rows[{b.window, b.line}].push_back(b.position);
-    for (auto& [key, positions] : rows) {
-        const int roll = pct(rng);
-        if (roll < 8) continue;  // blank
-        const int p = positions[std::size_t(rng() % positions.size())];
-        const int line = key.second;
-        int level = 15;
-        const int kind = pct(rng);
-        if (kind < 10) level = 9;  // light pencil
-        s.front.set(p - 1, line - 1, level);
-        if (kind >= 10 && kind < 20)
-            s.front.marks.push_back(
-                {p - 1, line - 1, sim::MarkShape::Partial, 60 + int(rng() % 41)});
-        else if (kind >= 20 && kind < 24)
-            s.front.marks.push_back({p - 1, line - 1, sim::MarkShape::Tick, 100});
-        else if (kind >= 24 && kind < 28)
-            s.front.marks.push_back({p - 1, line - 1, sim::MarkShape::Cross, 100});
-        if (roll < 11 && positions.size() > 1) {  // a second mark as dark as the first
-            const int q = positions[std::size_t(rng() % positions.size())];
-            if (q != p) s.front.set(q - 1, line - 1, 15);
-            if (level == 9) s.front.set(p - 1, line - 1, 15);
-        } else if (roll < 16 && positions.size() > 1) {  // an erased mark beside the answer
-            const int q = positions[std::size_t(rng() % positions.size())];
-            if (q != p) {
-                s.front.set(q - 1, line - 1, 2 + int(rng() % 2));
-                s.front.marks.push_back({q - 1, line - 1, sim::MarkShape::Erased, 100});
-            }
-        }
-    }
-    for (int k = 0; k < 3; ++k)
-        s.front.strays.push_back({5.5 + double(rng() % 50), 1.5 + double(rng() % 12)});
-    return s;
-}
+// Sheets a batch: each batch is one form's, the forms in turn.
+constexpr int kBatch = 25;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     varnel::testing::guiApp();
-    const int sheets = argc > 1 ? std::atoi(argv[1]) : 1000;
-    QFile f(QStringLiteral(VARNEL_SOURCE_DIR "/samples/sinav.fmt"));
-    if (!f.open(QIODevice::ReadOnly)) return 1;
-    const QByteArray bytes = f.readAll();
-    const FormDefinition form = parseFormDefinition(splitTextLines(fromCp1254(bytes)));
-    const sheet::SheetGeometry g = *sheet::layoutSheet(form).sheet;
-    const image::PageExpect expect{&form, &g, QStringLiteral("sinav"), sheet::formChecksum(bytes)};
-    const int t = image::formThreshold(form);
-    DecodeOptions o;
-    std::printf("set      dpi  sheets  chars  wrong  doubtful  unread  read/decode\n");
-    const std::pair<const char*, int> sets[] = {
-        {"clean", 150},   {"clean", 200},   {"clean", 300},   {"scanner", 150}, {"scanner", 200},
-        {"scanner", 300}, {"bilevel", 150}, {"bilevel", 200}, {"bilevel", 300}, {"phone", 200}};
+    // VARNEL_ACCURACY_KEEP=DIR keeps every batch with a wrong character under DIR.
+    const QString keep = qEnvironmentVariable("VARNEL_ACCURACY_KEEP");
+    const int sheets = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    std::vector<std::pair<QString, int>> sets;
+    for (int k = 2; k < argc; ++k) {
+        const QStringList parts = QString::fromLocal8Bit(argv[k]).split(u':');
+        sets.emplace_back(parts.value(0), parts.value(1, QStringLiteral("200")).toInt());
+    }
+    if (sets.empty())
+        for (const char* set : {"clean", "scanner", "bilevel"})
+            for (int dpi : {150, 200, 300}) sets.emplace_back(QString::fromLatin1(set), dpi);
+    if (argc <= 2) sets.emplace_back(QStringLiteral("phone"), 200);
+    const QString forms[] = {QStringLiteral("sinav"), QStringLiteral("deneme"),
+                             QStringLiteral("anket"), QStringLiteral("kurs")};
+    std::printf(
+        "set      dpi  sheets  pages  chars   wrong  lost  asked  (read otherwise)  "
+        "refused  seconds\n");
+    std::fflush(stdout);
     for (const auto& [set, dpi] : sets) {
-        scans::ScanOptions so;
-        so.dpi = dpi;
-        so.distortion = *scans::distortionNamed(QString::fromLatin1(set));
-        so.seed = 11;
-        scans::PageScanner scanner(form, QStringLiteral("sinav"), bytes, so);
-        std::mt19937 rng(7);
-        long chars = 0, wrong = 0, doubtful = 0, unread = 0;
-        double decodeMs = 0, readMs = 0;
-        for (int n = 0; n < sheets; ++n) {
-            const sim::DeckSheet sheet = randomSheet(g, rng);
-            const std::vector<scans::ScannedPage> pages = scanner.scan(sheet);
-            const cv::Mat raw(1, int(pages[0].bytes.size()), CV_8UC1,
-                              const_cast<char*>(pages[0].bytes.data()));
-            QElapsedTimer clock;
-            clock.start();
-            const cv::Mat grey = cv::imdecode(raw, cv::IMREAD_GRAYSCALE);
-            decodeMs += double(clock.nsecsElapsed()) / 1e6;
-            clock.restart();
-            const image::PageReading r = image::readPageImage(grey, expect);
-            readMs += double(clock.nsecsElapsed()) / 1e6;
-            if (!r.ok) {
-                ++unread;
-                continue;
-            }
-            MarkGrid want;
-            for (int l = 0; l < MarkGrid::kLines; ++l)
-                for (int p = 0; p < MarkGrid::kPositions; ++p)
-                    want.set(p, l, sheet.front.level(p, l));
-            for (int i = 1; i <= form.WindowCount; ++i) {
-                const auto a = decodeByTip(want, o, form.window(i), t, true);
-                const auto b = decodeByTip(r.grid, o, form.window(i), t, true);
-                if (!a || !b) continue;
-                const bool asked =
-                    std::any_of(r.doubtful.begin(), r.doubtful.end(),
-                                [&](const DoubtfulWindow& d) { return d.window == i; });
-                doubtful += asked ? 1 : 0;
-                chars += a->size();
-                if (asked) continue;  // the operator answers it
-                for (qsizetype k = 0; k < std::max(a->size(), b->size()); ++k)
-                    if (k >= a->size() || k >= b->size() || (*a)[k] != (*b)[k]) ++wrong;
-            }
+        if (!scans::distortionNamed(set)) {
+            std::fprintf(stderr, "no distortion set %s\n", qPrintable(set));
+            return 2;
         }
-        std::printf("%-8s %3d  %6d  %5ld  %5ld  %8ld  %6ld  %.2f (%.1f / %.1f ms)\n", set, dpi,
-                    sheets, chars, wrong, doubtful, unread, readMs / decodeMs, readMs / sheets,
-                    decodeMs / sheets);
+        varnel::testing::AccuracyCount total;
+        QElapsedTimer clock;
+        clock.start();
+        for (int done = 0, batch = 0; done < sheets; done += kBatch, ++batch) {
+            varnel::testing::AccuracyRun run;
+            run.form = forms[batch % 4];
+            run.set = set;
+            run.dpi = dpi;
+            run.sheets = std::min(kBatch, sheets - done);
+            run.seed = std::uint32_t(1000 * dpi + batch + 1);
+            QTemporaryDir dir;
+            const varnel::testing::AccuracyCount c =
+                varnel::testing::readScannedBatch(run, dir.path());
+            for (const QString& line : c.wrongLines)
+                std::fprintf(stderr, "seed %u: %s\n", run.seed, qPrintable(line));
+            // The batch's folder (pages, data file, transcript) kept to look at.
+            if ((c.wrong || qEnvironmentVariableIsSet("KEEPALL")) && !keep.isEmpty()) {
+                const QString to =
+                    QStringLiteral("%1/%2-%3-%4").arg(keep, set).arg(dpi).arg(run.seed);
+                QDir().mkpath(keep);
+                dir.setAutoRemove(!QDir().rename(dir.path(), to));
+            }
+            total += c;
+        }
+        std::printf("%-8s %3d  %6ld  %5ld  %6ld  %5ld  %4ld  %5ld  (%ld)  %ld of %ld  %.0f\n",
+                    qPrintable(set), dpi, total.sheets, total.pages, total.chars, total.wrong,
+                    total.lost, total.asked, total.caught, total.refused, total.mustNotRead,
+                    double(clock.elapsed()) / 1000);
         std::fflush(stdout);
     }
     return 0;

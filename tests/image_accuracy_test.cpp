@@ -33,9 +33,10 @@ TEST(ImageAccuracy, RandomSheetsOfTheSampleFormsReadToTheGeneratorsLines) {
         EXPECT_EQ(c.wrong, 0) << c.wrongLines.join(u'\n').toStdString();
         EXPECT_GT(c.mustNotRead, 0);
         EXPECT_EQ(c.refused, c.mustNotRead);
-        std::printf("%s %s %d: %ld pages, %ld characters, %ld wrong, %ld asked (%ld read "
-                    "otherwise), %ld of %ld refused\n",
-                    qPrintable(run.form), qPrintable(run.set), run.dpi, c.pages, c.chars, c.wrong,
-                    c.asked, c.caught, c.refused, c.mustNotRead);
+        std::printf(
+            "%s %s %d: %ld pages, %ld characters, %ld wrong, %ld asked (%ld read "
+            "otherwise), %ld of %ld refused\n",
+            qPrintable(run.form), qPrintable(run.set), run.dpi, c.pages, c.chars, c.wrong, c.asked,
+            c.caught, c.refused, c.mustNotRead);
     }
 }

@@ -6,9 +6,6 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
-#include <string>
-#include <cstdio>
-#include <cstdlib>
 
 namespace varnel::image {
 namespace {
@@ -45,11 +42,6 @@ PointMm markCentroid(const sheet::CornerMark& m) {
     return m.box.centre();
 }
 
-// Darkness of a grey against its white and the print's black, 0 paper to 1 print.
-double darkness(double v, double white, double blackRatio) {
-    return std::clamp((1 - v / white) / (1 - blackRatio), 0.0, 1.0);
-}
-
 struct Search {
     cv::Mat small;  // the image shrunk by `shrink`
     cv::Mat dark;   // its pixels darker than half the paper's white
@@ -63,24 +55,25 @@ struct Search {
 cv::Mat halved(const cv::Mat& m) {
     const cv::Size size(m.cols / 2, m.rows / 2);
     cv::Mat out;
-    cv::resize(m(cv::Rect(0, 0, size.width * 2, size.height * 2)), out, size, 0, 0,
-               cv::INTER_AREA);
+    cv::resize(m(cv::Rect(0, 0, size.width * 2, size.height * 2)), out, size, 0, 0, cv::INTER_AREA);
     return out;
 }
 
 // The compact dark blobs of a corner mark's size in a part of the search image.
-void findBlobs(const cv::Mat& dark, const cv::Rect& part, double expect,
-               std::vector<Blob>& blobs) {
+void findBlobs(const cv::Mat& dark, const cv::Rect& part, double expect, std::vector<Blob>& blobs) {
+    // The part's edges inside the image cut what lies across them; the image's own edges
+    // may touch a mark a photo took whole, and one cut deeper fails its shape.
+    const int innerLeft = part.x > 0 ? 0 : -1, innerTop = part.y > 0 ? 0 : -1;
+    const int innerRight = part.x + part.width < dark.cols ? part.width : part.width + 1;
+    const int innerBottom = part.y + part.height < dark.rows ? part.height : part.height + 1;
     cv::Mat labels, stats, centroids;
-    const int n =
-        cv::connectedComponentsWithStats(dark(part), labels, stats, centroids, 8, CV_32S);
+    const int n = cv::connectedComponentsWithStats(dark(part), labels, stats, centroids, 8, CV_32S);
     for (int i = 1; i < n; ++i) {
         const int x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
         const int bw = stats.at<int>(i, cv::CC_STAT_WIDTH),
                   bh = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-        // A blob cut by the edge is not measured: a corner mark half out of the photo is left
-        // to the other three.
-        if (x == 0 || y == 0 || x + bw >= part.width || y + bh >= part.height) continue;
+        if (x == innerLeft || y == innerTop || x + bw >= innerRight || y + bh >= innerBottom)
+            continue;
         const double size = std::sqrt(double(bw) * bh);
         const double aspect = double(std::max(bw, bh)) / std::max(1, std::min(bw, bh));
         const double fill = double(stats.at<int>(i, cv::CC_STAT_AREA)) / (double(bw) * bh);
@@ -125,9 +118,9 @@ Search search(const cv::Mat& grey, double pxPerMm, double markMm, Registration& 
     s.darkShare = double(cv::countNonZero(s.dark(middle))) / middle.area();
     const int w = s.small.cols * 3 / 10, h = s.small.rows / 5;
     const double expect = markMm * smallPxPerMm;
-    for (const cv::Rect& part : {cv::Rect(0, 0, w, h), cv::Rect(s.small.cols - w, 0, w, h),
-                                 cv::Rect(0, s.small.rows - h, w, h),
-                                 cv::Rect(s.small.cols - w, s.small.rows - h, w, h)})
+    for (const cv::Rect& part :
+         {cv::Rect(0, 0, w, h), cv::Rect(s.small.cols - w, 0, w, h),
+          cv::Rect(0, s.small.rows - h, w, h), cv::Rect(s.small.cols - w, s.small.rows - h, w, h)})
         findBlobs(s.dark, part, expect, s.blobs);
     return s;
 }
@@ -214,7 +207,8 @@ Placement place(const Search& s, const sheet::SheetGeometry& g, const std::array
         px.emplace_back(float(c.x), float(c.y));
     }
     Placement p;
-    for (int k = 0; k < 4; ++k) p.corners[std::size_t(k)] = seen[std::size_t(upsideDown ? 3 - k : k)] >= 0;
+    for (int k = 0; k < 4; ++k)
+        p.corners[std::size_t(k)] = seen[std::size_t(upsideDown ? 3 - k : k)] >= 0;
     p.upsideDown = upsideDown;
     if (mm.size() == 4) {
         p.h = cv::getPerspectiveTransform(mm, px);
@@ -225,9 +219,9 @@ Placement place(const Search& s, const sheet::SheetGeometry& g, const std::array
     }
     // A mapping that shrinks or grows the sheet far from the first guess anywhere is no
     // sheet's: four blobs of which one is not a corner mark.
-    for (const PointMm& at : {PointMm{0, 0}, PointMm{g.pageWidth, 0}, PointMm{0, g.pageHeight},
-                              PointMm{g.pageWidth, g.pageHeight},
-                              PointMm{g.pageWidth / 2, g.pageHeight / 2}}) {
+    for (const PointMm& at :
+         {PointMm{0, 0}, PointMm{g.pageWidth, 0}, PointMm{0, g.pageHeight},
+          PointMm{g.pageWidth, g.pageHeight}, PointMm{g.pageWidth / 2, g.pageHeight / 2}}) {
         const double scale = scaleAt(p.h, at) / s.pxPerMm;
         if (!(scale > 0.6 && scale < 1.6)) return p;
     }
@@ -284,7 +278,6 @@ std::vector<Placement> findCorners(const Search& s, const sheet::SheetGeometry& 
     }
     std::sort(rough.begin(), rough.end(),
               [](const Placement& x, const Placement& y) { return x.hits > y.hits; });
-    if (getenv("REGDBG")) for (auto& q : rough) fprintf(stderr, "rough %.3f %.3f %d%d%d%d up %d\n", q.fit, q.hits, q.corners[0], q.corners[1], q.corners[2], q.corners[3], q.upsideDown);
     if (rough.size() > 4) rough.resize(4);
     return rough;
 }
@@ -326,11 +319,38 @@ std::optional<cv::Point2d> printCentre(const cv::Mat& grey, const Registration& 
         }
     }
     const double expected = box.width * box.height * r.pxPerMm * r.pxPerMm;
-    if (getenv("REGDBG2")) fprintf(stderr, "  box %.1f %.1f count %d expected %.0f white %.0f ink %d\n", box.left, box.top, count, expected, white, ink);
     if (count < 0.4 * expected || count > 2.5 * expected || sw <= 0) return std::nullopt;
     return cv::Point2d(sx / sw, sy / sw);
 }
 
+// Whether the image shows a box of the sheet grown by `marginMm` whole, where `h` puts it.
+bool wholeInImage(const cv::Mat& grey, const cv::Matx33d& h, const BoxMm& b, double marginMm) {
+    const cv::Rect image(0, 0, grey.cols, grey.rows);
+    for (const auto& [x, y] : {std::pair{b.left - marginMm, b.top - marginMm},
+                               {b.right() + marginMm, b.top - marginMm},
+                               {b.left - marginMm, b.bottom() + marginMm},
+                               {b.right() + marginMm, b.bottom() + marginMm}})
+        if (!image.contains(cv::Point(apply(h, {x, y})))) return false;
+    return true;
+}
+
+// Whether every corner mark the image shows whole lies where the mapping puts it. The track
+// and the position marks run along two edges only: a mapping fitted to them alone (a corner
+// out of the photo, another blob taken for it) may still be millimetres out at the far
+// corner, where the bubbles would be read in the wrong place.
+bool cornersWhereMapped(const cv::Mat& grey, const Registration& r, const sheet::SheetGeometry& g) {
+    constexpr double kMarginMm = 1, kOffMm = 0.7;
+    for (const sheet::CornerMark& m : g.corners) {
+        const BoxMm& b = m.box;
+        if (!wholeInImage(grey, r.mmToPx, b, kMarginMm)) continue;
+        const PointMm centroid = markCentroid(m);
+        const std::optional<cv::Point2d> c = printCentre(grey, r, r.mmToPx, b, kMarginMm);
+        if (!c || cv::norm(*c - apply(r.mmToPx, {centroid.x, centroid.y})) >
+                      std::max(2.0, kOffMm * r.pxPerMm))
+            return false;
+    }
+    return true;
+}
 
 // Every bar of the track and every position mark found near where `h` puts it (or, in
 // `found`, already), the corner marks beside them, and the bars' black.
@@ -341,6 +361,17 @@ struct Fitted {
 };
 
 using Found = std::vector<std::optional<cv::Point2d>>;
+
+// A corner mark weighs as much as a few bars: the bars and the position marks lie on two
+// lines, and a homography fitted to them alone may be far out at the opposite corner while
+// keeping every bar within the fit's tolerance.
+void addCorner(Fitted& f, const PointMm& mm, const cv::Point2d& px) {
+    constexpr int kCornerWeight = 8;
+    for (int k = 0; k < kCornerWeight; ++k) {
+        f.mm.emplace_back(float(mm.x), float(mm.y));
+        f.px.emplace_back(float(px.x), float(px.y));
+    }
+}
 
 Fitted fitMarks(const cv::Mat& grey, const Registration& r, const cv::Matx33d& h,
                 const sheet::SheetGeometry& g, Found bars = {}, Found marks = {}) {
@@ -363,13 +394,12 @@ Fitted fitMarks(const cv::Mat& grey, const Registration& r, const cv::Matx33d& h
     f.lines = f.bars;
     for (std::size_t i = 0; i < g.positionMarks.size(); ++i) fit(g.positionMarks[i], marks[i]);
     // The corner marks hold the fit together far from the track and the position marks; the
-    // print keeps clear of them, so a rough mapping finds them too.
+    // print keeps clear of them, so a rough mapping finds them too. One the image cuts would
+    // pull the fit by its cut.
     for (const sheet::CornerMark& m : g.corners)
-        if (const std::optional<cv::Point2d> c = printCentre(grey, r, h, m.box, 2.5)) {
-            const PointMm centre = markCentroid(m);
-            f.mm.emplace_back(float(centre.x), float(centre.y));
-            f.px.emplace_back(float(c->x), float(c->y));
-        }
+        if (wholeInImage(grey, h, m.box, 2.5))
+            if (const std::optional<cv::Point2d> c = printCentre(grey, r, h, m.box, 2.5))
+                addCorner(f, markCentroid(m), *c);
     return f;
 }
 
@@ -380,19 +410,23 @@ void walk(const cv::Mat& grey, const Registration& r, const cv::Matx33d& h,
           const std::vector<BoxMm>& row, bool fromLast, Found& found) {
     const int n = int(row.size());
     found.resize(row.size());
-    const auto at = [&](int k) { return apply(h, {row[std::size_t(k)].centre().x, row[std::size_t(k)].centre().y}); };
-    std::optional<std::pair<int, cv::Point2d>> last, before;
+    const auto at = [&](int k) {
+        const PointMm c = row[std::size_t(k)].centre();
+        return apply(h, {c.x, c.y});
+    };
+    // The last two found: their indices (-1: none yet) and where they are.
+    int last = -1, before = -1;
+    cv::Point2d lastAt, beforeAt;
     int misses = 0;
     for (int step = 0; step < n && misses <= 3; ++step) {
         const int k = fromLast ? n - 1 - step : step;
         std::optional<cv::Point2d>& c = found[std::size_t(k)];
         if (!c) {
             cv::Point2d expect = at(k);
-            if (last && before)
-                expect = last->second + (last->second - before->second) *
-                                            (double(k - last->first) / (last->first - before->first));
-            else if (last)
-                expect += last->second - at(last->first);
+            if (before >= 0)
+                expect = lastAt + (lastAt - beforeAt) * (double(k - last) / (last - before));
+            else if (last >= 0)
+                expect += lastAt - at(last);
             const cv::Point2d shift = expect - at(k);
             c = printCentre(grey, r, cv::Matx33d(1, 0, shift.x, 0, 1, shift.y, 0, 0, 1) * h,
                             row[std::size_t(k)], 0.8);
@@ -402,8 +436,8 @@ void walk(const cv::Mat& grey, const Registration& r, const cv::Matx33d& h,
             continue;
         }
         misses = 0;
-        before = last;
-        last = {k, *c};
+        before = last, beforeAt = lastAt;
+        last = k, lastAt = *c;
     }
 }
 
@@ -419,9 +453,39 @@ bool endSeen(const sheet::SheetGeometry& g, const Placement& p, const BoxMm& end
     return p.corners[nearest];
 }
 
-cv::Matx33d affine(const cv::Mat& a) {
-    return {a.at<double>(0, 0), a.at<double>(0, 1), a.at<double>(0, 2), a.at<double>(1, 0),
-            a.at<double>(1, 1), a.at<double>(1, 2), 0, 0, 1};
+// The points `h` already puts within `tolerance` pixels of where they were found.
+std::vector<std::size_t> inliers(const Fitted& f, const cv::Matx33d& h, double tolerance) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < f.mm.size(); ++i)
+        if (cv::norm(apply(h, {f.mm[i].x, f.mm[i].y}) - cv::Point2d(f.px[i].x, f.px[i].y)) <=
+            tolerance)
+            out.push_back(i);
+    return out;
+}
+
+// The homography through the found points, from the mapping `h` they were found with. When
+// `h` already puts most of them in place, a least-squares fit to those: RANSAC's models
+// through four points each would carry the bars' noise out to the far corner and leave out a
+// corner that fits. From a rougher mapping, RANSAC picks the points first.
+cv::Matx33d fitted(const Fitted& f, const cv::Matx33d& h, double tolerance) {
+    if (f.mm.size() < 8) return h;
+    cv::Matx33d out = h;
+    std::vector<std::size_t> in = inliers(f, h, tolerance);
+    if (5 * in.size() < 4 * f.mm.size()) {
+        const cv::Mat m = cv::findHomography(f.mm, f.px, cv::RANSAC, tolerance);
+        if (m.empty()) return h;
+        out = cv::Matx33d(m);
+        in = inliers(f, out, tolerance);
+    }
+    for (int round = 0; round < 2 && in.size() >= 8; ++round) {
+        std::vector<cv::Point2f> mm, px;
+        for (std::size_t i : in) mm.push_back(f.mm[i]), px.push_back(f.px[i]);
+        const cv::Mat m = cv::findHomography(mm, px, 0);
+        if (m.empty()) break;
+        out = cv::Matx33d(m);
+        in = inliers(f, out, tolerance);
+    }
+    return out;
 }
 
 // From the search image to the whole image, then every bar and mark fitted with a
@@ -430,17 +494,14 @@ cv::Matx33d affine(const cv::Mat& a) {
 // mapping puts the track where the page has it.
 Fitted straighten(const cv::Mat& grey, const Search& s, const sheet::SheetGeometry& g,
                   const Placement& p, Registration& r) {
-    const cv::Matx33d unscale(s.shrink, 0, (s.shrink - 1) / 2.0, 0, s.shrink,
-                              (s.shrink - 1) / 2.0, 0, 0, 1);
+    const cv::Matx33d unscale(s.shrink, 0, (s.shrink - 1) / 2.0, 0, s.shrink, (s.shrink - 1) / 2.0,
+                              0, 0, 1);
     r.ok = false;
     r.upsideDown = p.upsideDown;
     r.mmToPx = unscale * p.h;
     r.pxPerMm = scaleAt(r.mmToPx, {g.pageWidth / 2, g.pageHeight / 2});
     const auto refit = [&](const Fitted& f) {
-        if (f.mm.size() < 8) return;
-        const cv::Mat fitted = cv::findHomography(f.mm, f.px, cv::RANSAC,
-                                                  std::max(2.0, 0.35 * r.pxPerMm));
-        if (!fitted.empty()) r.mmToPx = cv::Matx33d(fitted);
+        r.mmToPx = fitted(f, r.mmToPx, std::max(2.0, 0.35 * r.pxPerMm));
         r.pxPerMm = scaleAt(r.mmToPx, {g.pageWidth / 2, g.pageHeight / 2});
     };
     Fitted f;
@@ -457,28 +518,29 @@ Fitted straighten(const cv::Mat& grey, const Search& s, const sheet::SheetGeomet
         marks.resize(g.positionMarks.size());
         Fitted walked;
         for (std::size_t i = 0; i < bars.size(); ++i)
-            if (bars[i]) walked.mm.emplace_back(float(g.timingBars[i].centre().x), float(g.timingBars[i].centre().y)), walked.px.emplace_back(float(bars[i]->x), float(bars[i]->y));
+            if (bars[i])
+                walked.mm.emplace_back(float(g.timingBars[i].centre().x),
+                                       float(g.timingBars[i].centre().y)),
+                    walked.px.emplace_back(float(bars[i]->x), float(bars[i]->y));
         for (std::size_t i = 0; i < marks.size(); ++i)
-            if (marks[i]) walked.mm.emplace_back(float(g.positionMarks[i].centre().x), float(g.positionMarks[i].centre().y)), walked.px.emplace_back(float(marks[i]->x), float(marks[i]->y));
+            if (marks[i])
+                walked.mm.emplace_back(float(g.positionMarks[i].centre().x),
+                                       float(g.positionMarks[i].centre().y)),
+                    walked.px.emplace_back(float(marks[i]->x), float(marks[i]->y));
         for (std::size_t k = 0; k < 4; ++k)
-            if (p.corners[k])
-                if (const auto c = printCentre(grey, r, r.mmToPx, g.corners[k].box, 2.5)) {
-                    const PointMm centre = markCentroid(g.corners[k]);
-                    walked.mm.emplace_back(float(centre.x), float(centre.y));
-                    walked.px.emplace_back(float(c->x), float(c->y));
-                }
-        if (getenv("REGDBG")) { std::string a, b2; for (auto& x : bars) a += x ? '#' : '.'; for (auto& x : marks) b2 += x ? '#' : '.'; fprintf(stderr, "walked %zu bars %s marks %s\n", walked.mm.size(), a.c_str(), b2.c_str()); }
+            if (p.corners[k] && wholeInImage(grey, r.mmToPx, g.corners[k].box, 2.5))
+                if (const auto c = printCentre(grey, r, r.mmToPx, g.corners[k].box, 2.5))
+                    addCorner(walked, markCentroid(g.corners[k]), *c);
         refit(walked);
         refit(fitMarks(grey, r, r.mmToPx, g));
     }
     f = fitMarks(grey, r, r.mmToPx, g);
-    if (getenv("REGDBG")) fprintf(stderr, "fit %.3f points %zu bars %d corners %d%d%d%d\n", p.fit, f.mm.size(), f.bars, p.corners[0], p.corners[1], p.corners[2], p.corners[3]);
     refit(f);
     if (f.bars < int(g.timingBars.size() + g.positionMarks.size()) / 2) {
         r.reason = QStringLiteral("Zamanlama çizgisi okunamadı");
         return f;
     }
-    if (trackFit(s, unscale.inv() * r.mmToPx, g) < kFits) {
+    if (trackFit(s, unscale.inv() * r.mmToPx, g) < kFits || !cornersWhereMapped(grey, r, g)) {
         r.reason = QStringLiteral("Köşe işaretleri ve zamanlama çizgisi bulunamadı");
         return f;
     }

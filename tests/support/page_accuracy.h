@@ -49,20 +49,21 @@ struct AccuracyRun {
 };
 
 struct AccuracyCount {
-    long sheets = 0;   // sheets that must read
-    long pages = 0;    // page files read, the ones that must not read among them
-    long chars = 0;    // characters of the lines the generator expects
-    long wrong = 0;    // characters of the data file that differ from them (a lost or extra
-                       // line counts all its characters)
-    long asked = 0;    // doubtful windows put to the operator with their crop
-    long caught = 0;   // of those, windows the reader had read otherwise than the page shows
-    long refused = 0;  // pages that must not read, made error sheets (a two-sided sheet's
-                       // back among them)
-    long mustNotRead = 0;  // such pages scanned
+    long sheets = 0;         // sheets that must read
+    long pages = 0;          // page files read, the ones that must not read among them
+    long chars = 0;          // characters of the lines the generator expects
+    long wrong = 0;          // characters of the data file that differ from them, the lines lined
+                             // up (a lost or extra line counts all its characters)
+    long lost = 0;           // sheets that must read whose line the data file lacks
+    long asked = 0;          // doubtful windows put to the operator with their crop
+    long caught = 0;         // of those, windows the reader had read otherwise than the page shows
+    long refused = 0;        // pages that must not read, made error sheets (a two-sided sheet's
+                             // back among them)
+    long mustNotRead = 0;    // such pages scanned
     QStringList wrongLines;  // "sheet 7: expected ... / written ..." for a failure message
 
     AccuracyCount& operator+=(const AccuracyCount& o) {
-        sheets += o.sheets, pages += o.pages, chars += o.chars, wrong += o.wrong;
+        sheets += o.sheets, pages += o.pages, chars += o.chars, wrong += o.wrong, lost += o.lost;
         asked += o.asked, caught += o.caught, refused += o.refused, mustNotRead += o.mustNotRead;
         wrongLines += o.wrongLines;
         return *this;
@@ -193,7 +194,7 @@ inline void markLikePeople(const FormDefinition& form, const sheet::SheetSide& s
 }
 
 struct Scanned {
-    sim::GeneratedDeck deck;  // the sheets that must read
+    sim::GeneratedDeck deck;         // the sheets that must read
     std::map<QString, int> sheetOf;  // page file name -> deck sheet (from 0), -1: must not read
     long mustNotRead = 0;
 };
@@ -241,8 +242,8 @@ inline Scanned scanRun(const AccuracyRun& run, const FormDefinition& form, const
         }
     }
     // Pages are drawn on every core, each share by a scanner of its own.
-    const int shares = std::max(1, std::min(int(std::thread::hardware_concurrency()),
-                                            int(feed.size() + 7) / 8));
+    const int shares =
+        std::max(1, std::min(int(std::thread::hardware_concurrency()), int(feed.size() + 7) / 8));
     std::vector<std::future<std::vector<std::pair<int, scans::ScannedPage>>>> work;
     const std::size_t per = (feed.size() + std::size_t(shares) - 1) / std::size_t(shares);
     for (int s = 0; s < shares; ++s) {
@@ -423,20 +424,49 @@ inline AccuracyCount readScannedBatch(const AccuracyRun& run, const QString& wor
             transcript.write(op.transcript().join(u'\n').toUtf8());
     }
     const QStringList got = readTextLines(data).value_or(QStringList{});
-    for (qsizetype k = 0; k < std::max(want.size(), got.size()); ++k) {
-        const QString a = want.value(k), b = got.value(k);
-        count.chars += a.size();
-        long differ = 0;
-        for (qsizetype c = 0; c < std::max(a.size(), b.size()); ++c)
-            differ += c >= a.size() || c >= b.size() || a[c] != b[c] ? 1 : 0;
-        count.wrong += differ;
-        if (differ)
-            count.wrongLines << QStringLiteral("%1 %2 %3 sheet %4: expected \"%5\", written \"%6\"")
-                                    .arg(run.form, run.set)
-                                    .arg(run.dpi)
-                                    .arg(k + 1)
-                                    .arg(a, b);
+    for (const QString& line : want) count.chars += line.size();
+    // The written lines lined up with the expected ones at the fewest wrong characters: a lost
+    // sheet costs its own line, not every line after it.
+    const auto differ = [](const QString& x, const QString& y) {
+        long d = std::abs(long(x.size()) - long(y.size()));
+        for (qsizetype c = 0; c < std::min(x.size(), y.size()); ++c) d += x[c] != y[c] ? 1 : 0;
+        return d;
+    };
+    const std::size_t n = std::size_t(want.size()), m = std::size_t(got.size());
+    std::vector<std::vector<long>> cost(n + 1, std::vector<long>(m + 1, 0));
+    const auto wantAt = [&](std::size_t k) { return want[qsizetype(k - 1)]; };
+    const auto gotAt = [&](std::size_t j) { return got[qsizetype(j - 1)]; };
+    for (std::size_t k = 1; k <= n; ++k) cost[k][0] = cost[k - 1][0] + long(wantAt(k).size());
+    for (std::size_t j = 1; j <= m; ++j) cost[0][j] = cost[0][j - 1] + long(gotAt(j).size());
+    for (std::size_t k = 1; k <= n; ++k)
+        for (std::size_t j = 1; j <= m; ++j)
+            cost[k][j] = std::min({cost[k - 1][j - 1] + differ(wantAt(k), gotAt(j)),
+                                   cost[k - 1][j] + long(wantAt(k).size()),
+                                   cost[k][j - 1] + long(gotAt(j).size())});
+    count.wrong += cost[n][m];
+    QStringList wrong;
+    for (std::size_t k = n, j = m; k > 0 || j > 0;) {
+        const QString a = k ? wantAt(k) : QString(), b = j ? gotAt(j) : QString();
+        QString line;
+        if (k && j && cost[k][j] == cost[k - 1][j - 1] + differ(a, b)) {
+            if (a != b) line = QStringLiteral("expected \"%1\", written \"%2\"").arg(a, b);
+            --k, --j;
+        } else if (k && cost[k][j] == cost[k - 1][j] + long(a.size())) {
+            line = QStringLiteral("expected \"%1\", not written").arg(a);
+            ++count.lost;
+            --k;
+        } else {
+            line = QStringLiteral("written \"%1\", not expected").arg(b);
+            --j;
+        }
+        if (!line.isEmpty())
+            wrong.prepend(QStringLiteral("%1 %2 %3 sheet %4: ")
+                              .arg(run.form, run.set)
+                              .arg(run.dpi)
+                              .arg(k + 1) +
+                          line);
     }
+    count.wrongLines += wrong;
     return count;
 }
 
