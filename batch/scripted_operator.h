@@ -24,7 +24,8 @@ class ScriptedOperator : public Operator {
     // run out a question with a No button gets No, an input box an empty text, an OK box OK.
     explicit ScriptedOperator(QStringList answers = {});
 
-    // Where transcript lines go besides transcript(); none by default.
+    // Where transcript lines go instead of transcript(), so that a batch of any size keeps
+    // none of them in memory; none by default.
     void setSink(std::function<void(const QString&)> sink) { sink_ = std::move(sink); }
     // The open-file dialog's answer. Like the dialog, a file whose folder does not exist is
     // not taken where the folder must exist: the dialog is cancelled.

@@ -7,9 +7,12 @@
 // - ImageFolder/pages:2000: a folder of 2,000 pages read in order through the reader's
 //   read-ahead, first one page at a time, then as many at once as the process has cores:
 //   `scaling` is the second's pages a second over cores times the first's. The machine's
-//   load average at the start stands beside it (`load`).
+//   load average at the start stands beside it (`load`), and the processor time a page of
+//   the second over the first's (`cpu_ratio`), the cores it kept busy (`cores_busy`) and the
+//   scaling over those (`scaling_busy`): on a shared machine the other load takes cores.
 // - ImageMemory: the headless runner (varnel-batch --reader image) reading a whole batch of
-//   200 and of 20,000 pages: the peak resident memory of each run and their difference.
+//   200 and of 20,000 pages: the peak resident memory of each run and their difference
+//   (`growth_mb`).
 //
 // The folders hold hard links to a few dozen distinct pages, so 20,000 pages take the disk
 // room of those.
@@ -28,54 +31,23 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string_view>
 
+#include "bench/image_pages.h"
 #include "image/page_file.h"
 #include "image/page_reading.h"
 #include "image/read_ahead.h"
-#include "tests/support/gui_app.h"
-#include "tests/support/page_accuracy.h"
 
 extern char** environ;
 
 using namespace varnel;
+using varnel::bench::PageSet;
+using varnel::bench::pageSet;
 
 namespace {
-
-constexpr int kDistinctPages = 24;
-
-// A form whose sheets never ask the operator anything: a booklet box and forty answers.
-const QByteArray kPlainForm =
-    "63=48=5=D=*= =\r\n"
-    "03=03=01=04=1=K=ABCD=T0=Kitapcik=\r\n"
-    "05=44=01=05=1=Y=ABCDE=T0=Cevaplar 1-40=\r\n";
-
-struct PageSet {
-    QTemporaryDir dir;
-    QByteArray bytes;
-    FormDefinition form;
-    sheet::SheetGeometry geometry;
-    image::PageExpect expect;
-    QStringList files;
-};
-
-// Pages of random sheets of the form under a distortion set, made once a run.
-const PageSet& pageSet(const QString& set, const QString& formName = QStringLiteral("sinav")) {
-    static std::map<QString, std::unique_ptr<PageSet>> made;
-    std::unique_ptr<PageSet>& p = made[formName + u'/' + set];
-    if (p) return *p;
-    varnel::testing::guiApp();
-    p = std::make_unique<PageSet>();
-    p->bytes = formName == u"sade" ? kPlainForm : testing::accuracy::sampleBytes(formName);
-    p->form = parseFormDefinition(splitTextLines(fromCp1254(p->bytes)));
-    p->geometry = *sheet::layoutSheet(p->form).sheet;
-    p->expect = {&p->form, &p->geometry, formName, sheet::formChecksum(p->bytes)};
-    testing::AccuracyRun run{formName, set, 200, kDistinctPages, 2026, false};
-    testing::accuracy::scanRun(run, p->form, p->bytes, p->dir.path());
-    for (const QString& name : QDir(p->dir.path()).entryList(QDir::Files, QDir::Name))
-        p->files << p->dir.filePath(name);
-    return *p;
-}
 
 double ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
@@ -137,19 +109,30 @@ QString pageFolder(const PageSet& p, const QString& name, int count) {
     return dir;
 }
 
-// Pages a second reading the folder through the read-ahead, `depth` at once; 0 when a page
-// came out of order or did not read.
-double folderRate(const PageSet& p, const QString& dir, int depth) {
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct FolderRun {
+    double pagesPerSecond = 0;  // 0 when a page came out of order or did not read
+    double cpuMsPerPage = 0;    // the process's processor time a page, every thread's
+};
+
+// The folder read through the read-ahead with `workers` workers.
+FolderRun folderRun(const PageSet& p, const QString& dir, int workers) {
     image::FolderSource source(dir, 0);
-    image::ReadAhead ahead([&] { return source.next(); }, p.expect, depth);
+    image::ReadAhead ahead([&] { return source.next(); }, p.expect, workers);
     QElapsedTimer t;
     t.start();
+    const double cpu = processCpuMs();
     int k = 0;
     while (std::optional<image::PageReading> r = ahead.take()) {
         ++k;
-        if (!r->ok || QFileInfo(r->ref.file).completeBaseName().toInt() != k) return 0;
+        if (!r->ok || QFileInfo(r->ref.file).completeBaseName().toInt() != k) return {};
     }
-    return double(k) / (ms(t) / 1000);
+    return {double(k) / (ms(t) / 1000), (processCpuMs() - cpu) / k};
 }
 
 void imageFolder(benchmark::State& state) {
@@ -158,34 +141,39 @@ void imageFolder(benchmark::State& state) {
     const QString dir = pageFolder(p, QStringLiteral("klasor-%1").arg(count), count);
     const int cores = processCores();
     const double load = loadAverage();
-    double one = 0, all = 0;
+    FolderRun one, all;
     for (auto _ : state) {
-        one = folderRate(p, dir, 1);
-        all = folderRate(p, dir, cores);
-        if (one <= 0 || all <= 0) {
+        one = folderRun(p, dir, 1);
+        all = folderRun(p, dir, cores);
+        if (one.pagesPerSecond <= 0 || all.pagesPerSecond <= 0) {
             state.SkipWithError("a page did not read, or came out of order");
             return;
         }
-        state.SetIterationTime(double(count) / all);
+        state.SetIterationTime(double(count) / all.pagesPerSecond);
     }
     state.counters["cores"] = cores;
     state.counters["load"] = load;
-    state.counters["pages_per_s_1"] = one;
-    state.counters["pages_per_s_all"] = all;
-    state.counters["scaling"] = all / (cores * one);
+    state.counters["pages_per_s_1"] = one.pagesPerSecond;
+    state.counters["pages_per_s_all"] = all.pagesPerSecond;
+    state.counters["scaling"] = all.pagesPerSecond / (cores * one.pagesPerSecond);
+    // Processor time a page with every core over with one: above 1 when the workers slow
+    // each other down (or the machine's other load shares their cores).
+    state.counters["cpu_ratio"] = all.cpuMsPerPage / one.cpuMsPerPage;
+    // The cores the run kept busy on average, and the scaling over those: what the machine's
+    // other load left to the reader, and how well it used them.
+    const double busy = all.cpuMsPerPage * all.pagesPerSecond / 1000;
+    state.counters["cores_busy"] = busy;
+    state.counters["scaling_busy"] = all.pagesPerSecond / (busy * one.pagesPerSecond);
 }
 
-// Runs the program with its output thrown away; its peak resident memory in megabytes, or -1
-// when it failed.
-double peakMb(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+// Runs the program with its output thrown away and waits for it; its peak resident memory in
+// megabytes (the kernel's count for a child), or -1 when it failed.
+double spawnPeakMb(char** argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
@@ -193,6 +181,36 @@ double peakMb(const std::vector<std::string>& args) {
     wait4(pid, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return double(usage.ru_maxrss) / 1024;
+}
+
+// The program's peak, measured by a fresh copy of this executable (`--peak-of`): a child
+// spawned from this large process would count this process's own peak as its start.
+double peakMb(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"/proc/self/exe", "--peak-of"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[64];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
+    close(out[0]);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::atof(text.c_str());
 }
 
 // varnel-batch reading a folder of `pages` pages of the plain form in a fresh program folder.
@@ -235,4 +253,14 @@ BENCHMARK_CAPTURE(imagePage, bilevel, "bilevel")->Name("ImagePage/bilevel")->Use
 BENCHMARK(imageFolder)->Name("ImageFolder")->Arg(2000)->Iterations(1)->UseManualTime();
 BENCHMARK(imageMemory)->Name("ImageMemory")->Iterations(1)->UseManualTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc > 2 && std::string_view(argv[1]) == "--peak-of") {
+        const double mb = spawnPeakMb(argv + 2);
+        std::printf("%.3f\n", mb);
+        return mb < 0 ? 1 : 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

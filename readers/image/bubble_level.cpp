@@ -37,6 +37,8 @@ BubbleInk bubbleInk(const cv::Mat& grey, const Registration& r, const sheet::Poi
     const double b = iu.x * iu.y / (rx * rx) + iv.x * iv.y / (ry * ry);
     const double e = iu.y * iu.y / (rx * rx) + iv.y * iv.y / (ry * ry);
     const double reachY = std::sqrt(a / (a * e - b * b));
+    // Not a number, or far off the image, under a mapping of a garbled page.
+    if (!(std::abs(c.x) < 1e7 && std::abs(c.y) < 1e7 && reachY < 1e7)) return ink;
     const int y0 = std::max(0, int(std::ceil(c.y - reachY)));
     const int y1 = std::min(grey.rows - 1, int(std::floor(c.y + reachY)));
     // Greys kept between the print's black and the paper's white, so that a level is the
@@ -58,16 +60,24 @@ BubbleInk bubbleInk(const cv::Mat& grey, const Registration& r, const sheet::Poi
         const int x0 = std::max(0, int(std::ceil(c.x + (-b * dy - root) / a)));
         const int x1 = std::min(grey.cols - 1, int(std::floor(c.x + (-b * dy + root) / a)));
         const uchar* row = grey.ptr<uchar>(y);
+        int first = -1, last = -1;  // the row's ink
         for (int x = x0; x <= x1; ++x) {
             const int g = std::clamp(int(row[x]), lo, hi);
             sum += g;
             if (g > inkGrey) continue;
             ++inkGreys[std::size_t(g)];
             ++inkN;
-            const double dx = x - c.x;
-            const double u = iu.x * dx + iu.y * dy, v = iv.x * dx + iv.y * dy;
-            u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+            if (first < 0) first = x;
+            last = x;
         }
+        // u and v are linear along a row: its ink's extremes are at its first and last pixel.
+        if (first >= 0)
+            for (const int x : {first, last}) {
+                const double dx = x - c.x;
+                const double u = iu.x * dx + iu.y * dy, v = iv.x * dx + iv.y * dy;
+                u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v),
+                v1 = std::max(v1, v);
+            }
         n += std::max(0, x1 - x0 + 1);
     }
     if (n == 0) return ink;

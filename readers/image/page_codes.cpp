@@ -39,6 +39,9 @@ cv::Rect imageRect(const cv::Mat& grey, const Registration& r, const sheet::BoxM
         y1 = std::max(y1, p.y);
     }
     const cv::Rect all(0, 0, grey.cols, grey.rows);
+    if (!(x0 < grey.cols && y0 < grey.rows && x1 >= 0 && y1 >= 0)) return {};
+    x0 = std::max(x0, -1.0), y0 = std::max(y0, -1.0);
+    x1 = std::min(x1, double(grey.cols) + 1), y1 = std::min(y1, double(grey.rows) + 1);
     const cv::Rect rect(int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1 - x0)),
                         int(std::ceil(y1 - y0)));
     return rect & all;

@@ -4,6 +4,11 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -33,6 +38,107 @@ std::unique_ptr<Poppler::Document> openPdf(const QString& path) {
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
     if (!doc || doc->isLocked()) return nullptr;
     return doc;
+}
+
+// A paint device that draws nothing and keeps the resolution of the largest image painted on
+// it: a scanned PDF page is one image of the sheet, and its dots an inch are the scan's.
+class ImageResolution : public QPaintEngine {
+  public:
+    ImageResolution() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState& changed) override {
+        if (changed.state() & QPaintEngine::DirtyTransform) transform_ = changed.transform();
+    }
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& source,
+                   Qt::ImageConversionFlags) override {
+        // The device counts points: 72 to the inch.
+        const QRectF onPage = transform_.mapRect(r);
+        const double area = onPage.width() * onPage.height();
+        if (area <= largest_ || onPage.width() <= 0 || onPage.height() <= 0) return;
+        largest_ = area;
+        const QRectF pixels = source.isValid() ? source : QRectF(image.rect());
+        dpi_ = std::min(pixels.width() / onPage.width(), pixels.height() / onPage.height()) * 72;
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawEllipse(const QRect&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+
+    double dpi() const { return dpi_; }
+    double largest() const { return largest_; }
+
+  private:
+    QTransform transform_;
+    double largest_ = 0;
+    double dpi_ = 0;
+};
+
+class PointsDevice : public QPaintDevice {
+  public:
+    explicit PointsDevice(QSizeF points) : points_(points) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const ImageResolution& engine() const { return engine_; }
+
+  protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth:
+                return std::max(1, int(points_.width()));
+            case PdmHeight:
+                return std::max(1, int(points_.height()));
+            case PdmWidthMM:
+                return std::max(1, int(points_.width() * 25.4 / 72));
+            case PdmHeightMM:
+                return std::max(1, int(points_.height() * 25.4 / 72));
+            case PdmNumColors:
+                return INT_MAX;
+            case PdmDepth:
+                return 32;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 72;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+  private:
+    QSizeF points_;
+    mutable ImageResolution engine_;
+};
+
+// The resolution to render a PDF page at: its largest image's when that image covers most of
+// the page (a scan), the sheets' scanning resolution otherwise (a page printed to PDF).
+double pdfPageDpi(Poppler::Document& doc, const Poppler::Page& page) {
+    const QSizeF points = page.pageSizeF();
+    if (points.width() < 1 || points.height() < 1) return kPdfDpi;
+    PointsDevice device(points);
+    doc.setRenderBackend(Poppler::Document::QPainterBackend);
+    {
+        QPainter painter(&device);
+        page.renderToPainter(&painter, 72, 72);
+    }
+    doc.setRenderBackend(Poppler::Document::SplashBackend);
+    const ImageResolution& seen = device.engine();
+    if (seen.largest() < 0.5 * points.width() * points.height()) return kPdfDpi;
+    return std::clamp(std::round(seen.dpi()), kPdfMinDpi, kPdfMaxDpi);
 }
 
 cv::Mat toGrey(const cv::Mat& m) {
@@ -90,8 +196,9 @@ PageImage readPage(const QString& path, int page) {
             if (!doc || page < 1 || page > doc->numPages()) return {{}, unreadable()};
             const std::unique_ptr<Poppler::Page> p = doc->page(page - 1);
             if (!p) return {{}, unreadable()};
+            const double dpi = pdfPageDpi(*doc, *p);
             const QImage image =
-                p->renderToImage(kPdfDpi, kPdfDpi).convertToFormat(QImage::Format_Grayscale8);
+                p->renderToImage(dpi, dpi).convertToFormat(QImage::Format_Grayscale8);
             if (image.isNull()) return {{}, unreadable()};
             const cv::Mat view(image.height(), image.width(), CV_8UC1,
                                const_cast<uchar*>(image.constBits()),

@@ -8,9 +8,11 @@
 
 namespace varnel::image {
 
-// The dots an inch a PDF page is rendered at: a scanned PDF page is an image of the sheet,
-// and the sheets are scanned at this resolution.
+// A scanned PDF page is rendered at the resolution of its scan (the image that covers it),
+// within these bounds; a page without such an image at the sheets' scanning resolution.
 inline constexpr double kPdfDpi = 200;
+inline constexpr double kPdfMinDpi = 100;
+inline constexpr double kPdfMaxDpi = 600;
 
 // True for the names the folder source reads: ".png", ".jpg", ".jpeg", ".tif", ".tiff",
 // ".pdf", whatever their case.

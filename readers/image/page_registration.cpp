@@ -138,6 +138,9 @@ std::vector<int> extremes(const std::vector<Blob>& blobs, double dx, double dy, 
 }
 
 bool darkAt(const cv::Mat& dark, const cv::Point2d& p) {
+    // Also false for a point that is not a number (a degenerate mapping of a garbled page).
+    if (!(p.x > -0.5 && p.y > -0.5 && p.x < dark.cols - 0.5 && p.y < dark.rows - 0.5))
+        return false;
     const int x = int(std::lround(p.x)), y = int(std::lround(p.y));
     if (x < 0 || y < 0 || x >= dark.cols || y >= dark.rows) return false;
     return dark.at<uchar>(y, x) != 0;
@@ -294,9 +297,11 @@ std::optional<cv::Point2d> printCentre(const cv::Mat& grey, const Registration& 
         x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x),
         y1 = std::max(y1, p.y);
     }
-    const int ix0 = std::max(0, int(std::floor(x0))), iy0 = std::max(0, int(std::floor(y0)));
-    const int ix1 = std::min(grey.cols - 1, int(std::ceil(x1)));
-    const int iy1 = std::min(grey.rows - 1, int(std::ceil(y1)));
+    // Off the image, or not a number under a degenerate mapping.
+    if (!(x0 < grey.cols && y0 < grey.rows && x1 >= 0 && y1 >= 0)) return std::nullopt;
+    const int ix0 = int(std::floor(std::max(0.0, x0))), iy0 = int(std::floor(std::max(0.0, y0)));
+    const int ix1 = int(std::min(double(grey.cols - 1), std::ceil(x1)));
+    const int iy1 = int(std::min(double(grey.rows - 1), std::ceil(y1)));
     if (ix1 <= ix0 || iy1 <= iy0) return std::nullopt;
     const double white = r.whiteAt(apply(h, {box.centre().x, box.centre().y}));
     // Darker than halfway to the print's black.
@@ -552,8 +557,9 @@ cv::Point2d Registration::toPx(const PointMm& p) const {
 double Registration::whiteAt(const cv::Point2d& p) const {
     if (white.empty()) return 255;
     if (white.cols < 2 || white.rows < 2) return white.at<uchar>(0, 0);
-    const double x = std::clamp(p.x / whiteStep - 0.5, 0.0, double(white.cols - 1));
-    const double y = std::clamp(p.y / whiteStep - 0.5, 0.0, double(white.rows - 1));
+    double x = std::clamp(p.x / whiteStep - 0.5, 0.0, double(white.cols - 1));
+    double y = std::clamp(p.y / whiteStep - 0.5, 0.0, double(white.rows - 1));
+    if (!(x >= 0 && y >= 0)) x = y = 0;  // not a number
     const int ix = std::min(int(x), white.cols - 2), iy = std::min(int(y), white.rows - 2);
     const double fx = x - ix, fy = y - iy;
     const double a = white.at<uchar>(iy, ix), b = white.at<uchar>(iy, ix + 1);
@@ -586,6 +592,17 @@ Registration registerPage(const cv::Mat& grey, const sheet::SheetGeometry& g) {
         else if (placements.empty())
             r.reason = QStringLiteral("Köşe işaretleri ve zamanlama çizgisi bulunamadı");
         return r;
+    }
+    // A garbled page can still give a mapping that sends the sheet to infinity or nowhere.
+    for (const PointMm& at : {PointMm{0, 0}, PointMm{g.pageWidth, 0}, PointMm{0, g.pageHeight},
+                              PointMm{g.pageWidth, g.pageHeight}}) {
+        const cv::Point2d p = r.toPx(at);
+        const double reach = 2.0 * (grey.cols + grey.rows);
+        if (!(std::abs(p.x) < reach && std::abs(p.y) < reach)) {
+            r.ok = false;
+            r.reason = QStringLiteral("Köşe işaretleri ve zamanlama çizgisi bulunamadı");
+            return r;
+        }
     }
     r.barsFound = f.bars;
     r.linesFound = f.lines;

@@ -1,42 +1,66 @@
 #include "image/read_ahead.h"
 
-#include <thread>
-
 namespace varnel::image {
 
-ReadAhead::ReadAhead(std::function<std::optional<SourcePage>()> next, PageExpect expect, int depth)
+ReadAhead::ReadAhead(std::function<std::optional<SourcePage>()> next, PageExpect expect,
+                     int workers)
     : next_(std::move(next)),
       expect_(expect),
-      depth_(depth > 0 ? depth : std::max(1, int(std::thread::hardware_concurrency()))) {}
+      workers_(workers > 0 ? workers : std::max(1, int(std::thread::hardware_concurrency()))) {}
 
 ReadAhead::~ReadAhead() {
-    for (auto& f : running_) f.wait();
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+void ReadAhead::work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        PageReading reading;
+        try {
+            reading = readPageFile(job.ref, expect_);
+        } catch (...) {
+            // Out of memory on a huge image, or a library's own failure.
+            reading = PageReading{};
+            reading.ref = job.ref;
+            reading.reason = QStringLiteral("Sayfa okunamadı");
+        }
+        job.done.set_value(std::move(reading));
+    }
 }
 
 void ReadAhead::topUp() {
-    while (int(running_.size()) < depth_) {
+    while (int(inHand_.size()) < 2 * workers_) {
         std::optional<SourcePage> page = next_();
         if (!page) return;
+        Job job{page->ref, {}};
+        inHand_.push_back(job.done.get_future());
         if (!page->error.isEmpty()) {
             PageReading failed;
             failed.ref = page->ref;
             failed.reason = page->error;
-            std::promise<PageReading> done;
-            done.set_value(std::move(failed));
-            running_.push_back(done.get_future());
+            job.done.set_value(std::move(failed));
             continue;
         }
-        running_.push_back(std::async(std::launch::async, [ref = page->ref, e = expect_] {
-            try {
-                return readPageFile(ref, e);
-            } catch (...) {
-                // Out of memory on a huge image, or a library's own failure.
-                PageReading failed;
-                failed.ref = ref;
-                failed.reason = QStringLiteral("Sayfa okunamadı");
-                return failed;
-            }
-        }));
+        if (threads_.empty())
+            for (int k = 0; k < workers_; ++k) threads_.emplace_back([this] { work(); });
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
     }
 }
 
@@ -47,9 +71,9 @@ std::optional<PageReading> ReadAhead::take() {
         return r;
     }
     topUp();
-    if (running_.empty()) return std::nullopt;
-    PageReading r = running_.front().get();
-    running_.pop_front();
+    if (inHand_.empty()) return std::nullopt;
+    PageReading r = inHand_.front().get();
+    inHand_.pop_front();
     topUp();
     return r;
 }

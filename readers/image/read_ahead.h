@@ -1,11 +1,17 @@
 #pragma once
-// Pages decoded and read ahead on worker threads, handed over in the source's order. At most
-// `depth` pages are in hand at once, so the memory stays the same whatever the folder holds.
+// Pages decoded and read ahead on worker threads, handed over in the source's order. As many
+// workers as cores (or `workers`), started once and kept for the batch, so the memory a
+// worker's allocations hold stays the same whatever the folder holds; twice as many pages are
+// in hand as there are workers, so a slow page does not leave the others idle.
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "image/folder_source.h"
 #include "image/page_reading.h"
@@ -14,9 +20,10 @@ namespace varnel::image {
 
 class ReadAhead {
   public:
-    // `next` gives the source's next page (none while it has no more); `depth` pages are read
-    // at once, the machine's cores by default.
-    ReadAhead(std::function<std::optional<SourcePage>()> next, PageExpect expect, int depth = 0);
+    // `next` gives the source's next page (none while it has no more), asked on the thread
+    // that takes the readings; `workers` pages are read at once, the machine's cores by
+    // default.
+    ReadAhead(std::function<std::optional<SourcePage>()> next, PageExpect expect, int workers = 0);
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -28,13 +35,25 @@ class ReadAhead {
     void giveBack(PageReading reading);
 
   private:
+    struct Job {
+        PageRef ref;
+        std::promise<PageReading> done;
+    };
+
     void topUp();
+    void work();
 
     std::function<std::optional<SourcePage>()> next_;
     PageExpect expect_;
-    int depth_;
-    std::deque<std::future<PageReading>> running_;
+    int workers_;
+    std::deque<std::future<PageReading>> inHand_;
     std::optional<PageReading> back_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;  // started with the first page
 };
 
 }  // namespace varnel::image
