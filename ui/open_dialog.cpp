@@ -85,4 +85,20 @@ QString OpenDialog::ShowOpen(QWidget* owner, const QString& title, const QString
     }
 }
 
+QString chooseFolder(QWidget* owner, const QString& title, const QString& start) {
+    TurkishFileTypes types;
+    QFileDialog dialog(owner, title);
+    dialog.setIconProvider(&types);
+    fitColumns(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Seç"));
+    if (!start.isEmpty() && QFileInfo(start).isDir()) dialog.setDirectory(start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString chosen = dialog.selectedFiles().front().trimmed();
+    if (chosen.isEmpty() || !QFileInfo(chosen).isDir()) return {};
+    return QDir::toNativeSeparators(QDir::cleanPath(chosen));
+}
+
 }  // namespace varnel
