@@ -143,7 +143,8 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
     }
     if (!options.pagesDir.isEmpty() && !options.reader) options.reader = ReaderKind::Image;
     if (options.reader && options.reader != ReaderKind::Image && !options.pagesDir.isEmpty())
-        return {std::nullopt, QStringLiteral("--pages yalnız görüntü okuyucusu (--reader image) içindir")};
+        return {std::nullopt,
+                QStringLiteral("--pages yalnız görüntü okuyucusu (--reader image) içindir")};
     if (!haveDir || !haveForm || !haveData)
         return {std::nullopt, QStringLiteral("--dir, --form ve --data verilmeli")};
     if (!answersFile.isEmpty()) {
