@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "formdef/form_reader.h"
 #include "scans/page_scanner.h"
@@ -331,7 +332,7 @@ TEST(ImageWindow, TheDoubtfulQuestionShowsThePartOfThePage) {
 }
 
 // A chosen row shows its sheet's page with every bubble outlined by what the reader made of
-// it; the wheel's keys and the buttons zoom; "&Sil" removes the row and leaves the scans.
+// it; the wheel, the keys and the buttons zoom; "&Sil" removes the row and leaves the scans.
 TEST(ImageWindow, AChosenRowShowsItsPageAndSilKeepsTheScans) {
     ScannedBatch b;
     const std::unique_ptr<MainForm> w = startedWindow(b.dir.path());
@@ -372,6 +373,11 @@ TEST(ImageWindow, AChosenRowShowsItsPageAndSilKeepsTheScans) {
     QTest::keyClick(pane->view(), Qt::Key_0);
     EXPECT_TRUE(pane->fitted());
     EXPECT_NEAR(pane->zoom(), whole, 1e-6);
+    const QPointF middle = QRectF(pane->view()->viewport()->rect()).center();
+    QWheelEvent wheel(middle, pane->view()->viewport()->mapToGlobal(middle), {}, {0, 240},
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pane->view()->viewport(), &wheel);
+    EXPECT_NEAR(pane->zoom(), whole * 1.25 * 1.25, 1e-6);
 
     // The keyboard moves to the next row, and the pane follows.
     grid->setFocus();
@@ -416,4 +422,56 @@ TEST(ImageWindow, OtherReadersShowNoPane) {
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_TRUE(top == w.get() || !top->isVisible()) << top->objectName().toStdString();
 #endif
+}
+
+// A two-sided sheet shows its front first and its back on "Arka Yüz", each with its own marks.
+TEST(ImageWindow, ATwoSidedSheetShowsBothSides) {
+    app();
+    QTemporaryDir dir;
+    const QString text = QStringLiteral(
+        "20=48=5=D=*= =\n"
+        "02=06=01=05=1=Y=ABCDE=T0=Cevaplar=\n"
+        "/02=06=01=05=1=Y=ABCDE=T0=Arka=\n");
+    const FormDefinition form = parseFormDefinition(splitTextLines(text));
+    writeFile(dir.filePath(u"iki.fmt"_qs), toCp1254(text));
+    sim::GeneratorOptions both;
+    both.doubleSidedPaper = true;
+    const sim::GeneratedDeck deck =
+        sim::generateDeck(form, {{{u"ABCDE"_qs, u"E D  "_qs}, {}}}, both);
+    ASSERT_TRUE(deck.ok()) << deck.error.toStdString();
+    scans::PageScanner scanner(form, u"iki"_qs, toCp1254(text), scans::ScanOptions{});
+    const QString pages = dir.filePath(u"taramalar"_qs);
+    QDir().mkpath(pages);
+    for (const scans::ScannedPage& p : scanner.scan(deck.deck.sheets[0]))
+        writeFile(pages + u'/' + p.fileName, p.bytes);
+    writeSettings(dir.path());
+    ASSERT_TRUE(writeTextLines(dir.filePath(u"goruntu.ini"_qs),
+                               {u"okuyucu=goruntu"_qs, u"klasor="_qs + pages}));
+    const std::unique_ptr<MainForm> w = startedWindow(dir.path());
+    w->Combo1()->setEditText(u"IKI"_qs);
+    DialogHand hand;
+    hand.answer({dir.filePath(u"cevap.dat"_qs), u"&Hayır"_qs});
+    w->button(u"Command1"_qs)->click();
+    ASSERT_TRUE(hand.done()) << hand.texts().join(u" | "_qs).toStdString();
+    QTableView* grid = w->DBGrid1();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    QCoreApplication::processEvents();
+    SheetImagePane* pane = w->sheetPane();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->pages().size(), 2u);
+    auto* caption = pane->findChild<QLabel*>(u"SheetImageCaption"_qs);
+    auto read = [&](int side) {
+        int n = 0;
+        for (const SheetImage::Outline& o : pane->pages()[std::size_t(side)].bubbles)
+            n += o.state == SheetImage::Bubble::Read;
+        return n;
+    };
+    EXPECT_EQ(pane->side(), 0);
+    EXPECT_EQ(caption->text(), u"Sıra 1: 0001-a.png"_qs);
+    EXPECT_EQ(read(0), 5);
+    pane->showSide(1);
+    EXPECT_EQ(caption->text(), u"Sıra 1: 0001-b.png"_qs);
+    EXPECT_EQ(read(1), 2);
 }

@@ -134,6 +134,7 @@ void MainForm::showSheetImages() {
     if (!reader || !gridModel_ || paneRow_ < 0 || paneRow_ >= gridModel_->rowCount()) return;
     const QVariant sira = gridModel_->record(paneRow_).value(QStringLiteral("Sira"));
     if (!sira.isValid() || sira.isNull()) return;
+    if (sheetPane_ && sheetPane_->isVisible() && sheetPane_->sira() == sira.toLongLong()) return;
     std::vector<SheetImage> pages = reader->sheetImages(sira.toLongLong());
     if (pages.empty()) {
         if (sheetPane_) sheetPane_->hide();

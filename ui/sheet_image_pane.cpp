@@ -184,6 +184,8 @@ double PageView::fitScale() const {
 
 SheetImagePane::SheetImagePane(QWidget* parent) : QDialog(parent, Qt::Window) {
     setObjectName(QStringLiteral("SheetImagePane"));
+    // The keys stay with the grid, so that the arrows go on choosing rows.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Kağıt Görüntüsü"));
     setFont(labelFont());
     auto* column = new QVBoxLayout(this);
@@ -266,7 +268,6 @@ void SheetImagePane::showSheet(qint64 sira, std::vector<SheetImage> pages) {
     showPage();
     show();
     raise();
-    view_->setFocus();
 }
 
 int SheetImagePane::side() const {

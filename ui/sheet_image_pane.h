@@ -47,7 +47,8 @@ class SheetImagePane : public QDialog {
     explicit SheetImagePane(QWidget* parent);
     ~SheetImagePane() override;
 
-    // Shows sheet `sira`'s pages (front, then back), the front fitted to the pane.
+    // Shows sheet `sira`'s pages (front, then back), the front fitted to the pane, without
+    // taking the keys from the window.
     void showSheet(qint64 sira, std::vector<SheetImage> pages);
 
     qint64 sira() const { return sira_; }
