@@ -23,6 +23,7 @@
 #include "sheet/sheet_geometry.h"
 #include "sim/deck_generator.h"
 #include "tests/support/sim_folder.h"
+#include "tests/support/started_window.h"
 #include "tests/ui_driver.h"
 #include "text/cp1254.h"
 #include "text/textfile.h"
@@ -68,15 +69,6 @@ void writeSettings(const QString& folder, const QString& family = u" 0 "_qs) {
     settings[5] = u"dat"_qs;
     settings[17] = family;
     ASSERT_TRUE(writeTextLines(folder + u"/sekonic.ini"_qs, settings));
-}
-
-std::unique_ptr<MainForm> startedWindow(const QString& folder) {
-    auto window = std::make_unique<MainForm>(folder);
-    window->onEnd = [](int) {};
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    QCoreApplication::processEvents();
-    return window;
 }
 
 template <class W>
@@ -228,6 +220,16 @@ bool saneConfigured(const QByteArray& backends, QTemporaryDir& config) {
     return true;
 }
 
+// The settings panel open on a fresh program folder, the reader of page images chosen.
+std::unique_ptr<MainForm> panelWithImageReader(const QString& folder) {
+    app();
+    writeSettings(folder);
+    std::unique_ptr<MainForm> w = startedWindow(folder);
+    w->button(u"Command3"_qs)->click();
+    w->button(u"Option2_10"_qs)->click();
+    return w;
+}
+
 }  // namespace
 
 // The scanners are those SANE lists (here its "test" backend's two); the chosen one's name
@@ -235,12 +237,8 @@ bool saneConfigured(const QByteArray& backends, QTemporaryDir& config) {
 TEST(ImagePanel, ScannersAreListedFromSane) {
     QTemporaryDir config;
     if (!saneConfigured("test\n", config)) GTEST_SKIP() << "SANE already set up in this process";
-    app();
     QTemporaryDir dir;
-    writeSettings(dir.path());
-    const std::unique_ptr<MainForm> w = startedWindow(dir.path());
-    w->button(u"Command3"_qs)->click();
-    w->button(u"Option2_10"_qs)->click();
+    const std::unique_ptr<MainForm> w = panelWithImageReader(dir.path());
     auto* scanners = child<QComboBox>(*w, u"ComboTarayici"_qs);
     EXPECT_FALSE(scanners->isEnabled());
     w->button(u"OptionTarayici"_qs)->click();
@@ -258,12 +256,8 @@ TEST(ImagePanel, ScannersAreListedFromSane) {
 TEST(ImagePanel, NoScannerFoundIsSaidInTurkish) {
     QTemporaryDir config;
     if (!saneConfigured("", config)) GTEST_SKIP() << "SANE already set up in this process";
-    app();
     QTemporaryDir dir;
-    writeSettings(dir.path());
-    const std::unique_ptr<MainForm> w = startedWindow(dir.path());
-    w->button(u"Command3"_qs)->click();
-    w->button(u"Option2_10"_qs)->click();
+    const std::unique_ptr<MainForm> w = panelWithImageReader(dir.path());
     DialogHand hand;
     hand.answer(u"Tamam"_qs);
     w->button(u"OptionTarayici"_qs)->click();
