@@ -37,8 +37,11 @@ struct BatchStartCheck::Probe {
     Probe(const Settings& s, const QString& programDir) : settings(s), dir(programDir) {
         const ReaderEntry& entry = readerEntry(settings.reader);
         backend = entry.make(ctx);
-        name = QStringLiteral("%1 (%2)").arg(QString::fromUtf16(entry.panel.family),
-                                             connectionCaption(settings.connection));
+        name = QString::fromUtf16(entry.panel.family);
+        // A reader without a connection of its own (pages of a folder or a scanner) is named
+        // by its family alone.
+        if (entry.panel.connections != 0)
+            name += QStringLiteral(" (%1)").arg(connectionCaption(settings.connection));
     }
 };
 

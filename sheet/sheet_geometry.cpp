@@ -109,8 +109,9 @@ QString paperName(Paper paper) {
 
 SheetLayout layoutSheet(const FormDefinition& form, const SheetOptions& options) {
     SheetLayout out;
-    auto refuse = [&out](const QString& why) {
+    auto refuse = [&out](const QString& why, bool page = false) {
         out.error = why;
+        out.pageTooSmall = page;
         return out;
     };
     const int L = form.ReadingLineCount;
@@ -140,7 +141,8 @@ SheetLayout layoutSheet(const FormDefinition& form, const SheetOptions& options)
             return refuse(QStringLiteral("%1 %2. konuma uzanıyor; kağıtta en çok %3 konum var.")
                               .arg(windowName(form, i))
                               .arg(w.y2)
-                              .arg(kMaxPositions));
+                              .arg(kMaxPositions),
+                          true);
         positions = std::max(positions, w.y2);
         any = true;
     }
@@ -158,14 +160,16 @@ SheetLayout layoutSheet(const FormDefinition& form, const SheetOptions& options)
                                      "gerekir (en çok %5 satır).")
                           .arg(L)
                           .arg(paper, mmText(linePitch), mmText(kMinPitch))
-                          .arg(static_cast<int>((f.gridBottom - f.gridTop) / kMinPitch)));
+                          .arg(static_cast<int>((f.gridBottom - f.gridTop) / kMinPitch)),
+                      true);
     const double positionPitch =
         std::min(kMaxPositionPitch, (f.gridRight - f.gridLeft) / positions);
     if (positionPitch < kMinPitch)
         return refuse(QStringLiteral("Formun %1 konumu %2 sayfanın enine sığmıyor: konum aralığı "
                                      "%3 mm olur, en az %4 mm gerekir.")
                           .arg(positions)
-                          .arg(paper, mmText(positionPitch), mmText(kMinPitch)));
+                          .arg(paper, mmText(positionPitch), mmText(kMinPitch)),
+                      true);
 
     SheetGeometry g;
     g.paper = options.paper;

@@ -129,6 +129,9 @@ struct SheetGeometry {
 struct SheetLayout {
     std::optional<SheetGeometry> sheet;
     QString error;  // Turkish: what does not fit, when sheet is empty
+    // The refusal is the page's: the lines or positions do not fit it (rather than a window
+    // outside the form's own lines, or no window to print).
+    bool pageTooSmall = false;
 };
 
 // The sheet of a form. Refused when a window that is read lies outside the form's reading

@@ -236,6 +236,13 @@ TEST(DizgenWindow, TheChecksAreTheBatchStartsWithTheFoldersReader) {
          u"(satır 150 - 160)."_qs},
         {ReaderKind::SekonicUsb, sets, {}, u"Uyarı: Nanhao (USB) okuyucuda okunmaz: Formda 21"_qs},
         {ReaderKind::Nanhao, sets, u"Formda 21"_qs, {}},
+        // The printed sheet's own limit: 160 lines do not fit an A4 page.
+        {ReaderKind::SekonicSerial,
+         tall,
+         {},
+         u"Uyarı: Tarayıcı / Görüntü okuyucuda okunmaz: Formun 160 okuma satırı A4 sayfanın "
+         u"boyuna sığmıyor"_qs},
+        {ReaderKind::Image, tall, u"Formun 160 okuma satırı A4 sayfanın boyuna sığmıyor"_qs, {}},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;

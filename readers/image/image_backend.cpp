@@ -70,8 +70,18 @@ bool ImageBackend::open() {
 }
 
 QStringList ImageBackend::formLimits(const FormDefinition& form) const {
-    const sheet::SheetLayout layout = sheet::layoutSheet(form);
-    if (!layout.sheet) return {layout.error};
+    // What the printed sheet adds to the form's own checks: lines or positions that do not fit
+    // the page. A window outside the form's lines or positions is the form's own finding, and
+    // a form with nothing to print is refused when a batch starts (prepareForm); the sheet is
+    // laid out here without those windows, so that neither is told twice.
+    FormDefinition inside = form;
+    for (WindowDef& w : inside.windows) {
+        const bool outside =
+            w.x1 < 1 || w.y1 < 1 || w.x2 > form.ReadingLineCount || w.y2 > form.ColumnCount;
+        if (outside) w.x2 = w.x1 - 1;  // reads nothing
+    }
+    const sheet::SheetLayout layout = sheet::layoutSheet(inside);
+    if (!layout.sheet && layout.pageTooSmall) return {layout.error};
     return {};
 }
 
