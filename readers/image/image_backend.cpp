@@ -95,20 +95,24 @@ std::optional<FormPlan> ImageBackend::prepareForm() {
     checksum_ = sheet::formFileChecksum(ctx_.FmtFile);
     expect_ = {&ctx_.form, &*geometry_, formName(), checksum_};
     // Both sides of every sheet when the form has back-side windows.
-    if (scanner_) scanner_->setDuplex(geometry_->sides.size() > 1);
-    ahead_ = std::make_unique<image::ReadAhead>([this] { return nextPage(); }, expect_);
+    if (scanner_) {
+        if (const QString why = scanner_->setDuplex(geometry_->sides.size() > 1);
+            !why.isEmpty()) {
+            ctx_.op.message(why, Buttons::Ok, Icon::Error);
+            return std::nullopt;
+        }
+    }
+    // A scanner feeds a sheet for every page taken: taken ahead, sheets would pass through
+    // unread when the batch stops.
+    ahead_ = std::make_unique<image::ReadAhead>([this] { return nextPage(); }, expect_,
+                                                scanner_ ? 1 : 0);
     return FormPlan{};
 }
 
 std::optional<image::SourcePage> ImageBackend::nextPage() {
     if (folder_) return folder_->next();
     if (!scanner_) return std::nullopt;
-    image::ScanStep step = scanner_->next();
-    if (!step.fault.isEmpty()) {
-        reasonInHand_ = step.fault;
-        return std::nullopt;
-    }
-    return step.page;
+    return scanner_->next().page;
 }
 
 void ImageBackend::tellUnreadable(const image::PageReading& page) {
@@ -127,15 +131,19 @@ TurnOutcome ImageBackend::turn(Sheet& sheet) {
         std::optional<image::PageReading> front = ahead_->take();
         if (!front) {
             ReaderCondition condition;
-            if (!reasonInHand_.isEmpty()) {
-                condition = ReaderCondition::asked(reasonInHand_ + u'\r' +
-                                                   QStringLiteral("Devam edilecek mi?"));
+            if (const QString fault = scanner_ ? scanner_->fault() : QString();
+                !fault.isEmpty()) {
+                condition =
+                    ReaderCondition::asked(fault + u'\r' + QStringLiteral("Devam edilecek mi?"));
             } else {
                 condition = ReaderCondition::asked(QStringLiteral("Tepsi Boş ") + u'\r' +
                                                    QStringLiteral("Devam edilecek mi?"));
                 condition.trayEmpty = true;
             }
-            if (ctx_.answer(condition) == ErrorAnswer::Stop) return TurnOutcome::EndBatch;
+            const ErrorAnswer answer = ctx_.answer(condition);
+            // Asked: the scanner feeds again on the next look, now or after "Devam".
+            if (scanner_) scanner_->resume();
+            if (answer == ErrorAnswer::Stop) return TurnOutcome::EndBatch;
             continue;
         }
         inHand_ = {front->ref, std::nullopt};
