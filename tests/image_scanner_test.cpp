@@ -363,6 +363,8 @@ struct StandIn {
     std::map<std::string, std::string> set;
     int opens = 0, closes = 0, starts = 0;
     std::atomic<int> cancels{0};
+    // A scan started and neither sent to its end nor cancelled: a scanner is busy with it.
+    std::atomic<bool> running{false};
 
     // The options as the source sees them.
     std::vector<SANE_Option_Descriptor> options;
@@ -481,6 +483,7 @@ const SaneCalls& standInCalls() {
         [](SANE_Handle) {
             StandIn& s = *standIn;
             ++s.starts;
+            if (s.running) return SANE_STATUS_DEVICE_BUSY;
             if (s.page >= s.pages) return SANE_STATUS_NO_DOCS;
             const auto fault = s.atStart.find(s.page + 1);
             if (fault != s.atStart.end()) {
@@ -490,6 +493,7 @@ const SaneCalls& standInCalls() {
             }
             ++s.page;
             s.sent = 0;
+            s.running = true;
             return SANE_STATUS_GOOD;
         },
         [](SANE_Handle, SANE_Parameters* p) {
@@ -511,7 +515,10 @@ const SaneCalls& standInCalls() {
             const auto fault = s.atRead.find(s.page);
             if (fault != s.atRead.end()) return fault->second;
             const std::size_t total = std::size_t(s.rows) * std::size_t(s.frame.bytes_per_line);
-            if (s.sent >= total) return SANE_STATUS_EOF;
+            if (s.sent >= total) {
+                s.running = false;
+                return SANE_STATUS_EOF;
+            }
             const std::size_t n = std::min(total - s.sent, std::size_t(std::min(most, 100)));
             for (std::size_t k = 0; k < n; ++k)
                 data[k] = SANE_Byte((s.sent + k) / std::size_t(s.frame.bytes_per_line) * 8);
@@ -523,6 +530,7 @@ const SaneCalls& standInCalls() {
             {
                 const std::lock_guard held(standIn->m);
                 ++standIn->cancels;
+                standIn->running = false;
             }
             standIn->cancelled.notify_all();
         },
@@ -649,6 +657,12 @@ TEST(ScannerStandIn, FaultsWhenAScanStartsOrStalls) {
          u"Tarayıcıya erişim izni yok"_qs + kRefeed,
          true},
         {"the feeder empty at the first read", {}, {{2, SANE_STATUS_NO_DOCS}}, false, {}, false},
+        {"the page ended before anything came",
+         {},
+         {{2, SANE_STATUS_EOF}},
+         false,
+         u"Tarayıcı boş görüntü verdi"_qs + kRefeed,
+         false},
         {"a scanner that stops sending", {}, {}, true, u"Tarayıcı yanıt vermiyor"_qs + kRefeed,
          true},
     };
@@ -659,11 +673,14 @@ TEST(ScannerStandIn, FaultsWhenAScanStartsOrStalls) {
         rig.scanner.atStart = c.atStart;
         rig.scanner.atRead = c.atRead;
         auto source = rig.source(false);
-        source->setStallLimit(std::chrono::milliseconds(50));
         ASSERT_EQ(source->open(), QString());
         ASSERT_TRUE(source->next().page);
         rig.scanner.stallAtRead = c.stall;
+        // Short only while the stand-in sends nothing until cancelled: a page that is sent is
+        // never given up, however slowly this machine runs.
+        if (c.stall) source->setStallLimit(std::chrono::milliseconds(50));
         const ScanStep step = source->next();
+        source->setStallLimit(std::chrono::minutes(2));
         EXPECT_FALSE(step.page);
         EXPECT_EQ(step.fault, c.fault);
         EXPECT_EQ(step.feederEmpty, c.fault.isEmpty());

@@ -50,7 +50,9 @@ std::optional<PageReading> ReadAhead::take() {
     if (running_.empty()) return std::nullopt;
     PageReading r = running_.front().get();
     running_.pop_front();
-    topUp();
+    // One at a time: nothing is taken from the source before it is asked for (a scanner would
+    // feed a sheet that the batch may never read).
+    if (depth_ > 1) topUp();
     return r;
 }
 

@@ -15,7 +15,7 @@ namespace varnel::image {
 class ReadAhead {
   public:
     // `next` gives the source's next page (none while it has no more); `depth` pages are read
-    // at once, the machine's cores by default.
+    // at once, the machine's cores by default; with one, a page is taken only when asked for.
     ReadAhead(std::function<std::optional<SourcePage>()> next, PageExpect expect, int depth = 0);
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;

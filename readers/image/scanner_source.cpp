@@ -227,7 +227,8 @@ QString ScannerSource::setUp() {
 }
 
 ScanStep ScannerSource::next() {
-    // no hold
+    // Nothing is fed behind the operator's question: the feeder would be started again.
+    if (held_) return *held_;
     ScanStep step = scan();
     if (!step.page) held_ = step;
     return step;
@@ -312,6 +313,9 @@ ScanStep ScannerSource::scan() {
     if (stalled) return failed(SANE_STATUS_CANCELLED, true, true);
     QString file;
     if (const QString why = writePage(bytes, p, file); !why.isEmpty()) {
+        // An end with nothing sent may leave the scan running: it is ended here, or the next
+        // start would leave the scanner's reader behind.
+        calls_.cancel(h);
         ScanStep step;
         step.fault = why + u'\r' + QStringLiteral("Son kağıt okunmadı: yeniden besleyiniz.");
         return step;
