@@ -323,6 +323,15 @@ TEST(ImageWindow, TheDoubtfulQuestionShowsThePartOfThePage) {
     for (int y = 0; y < pixels.height(); ++y)
         for (int x = 0; x < pixels.width(); ++x) dark += qGray(pixels.pixel(x, y)) < 60;
     EXPECT_GT(dark, pixels.width() * pixels.height() / 40);
+    // The doubtful mark outlined in the sheet pane's orange.
+    const QImage colour = asked.toImage().convertToFormat(QImage::Format_RGB32);
+    int orange = 0;
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x) {
+            const QRgb c = colour.pixel(x, y);
+            orange += qRed(c) > 200 && qGreen(c) > 70 && qGreen(c) < 160 && qBlue(c) < 80;
+        }
+    EXPECT_GT(orange, 40);
 }
 
 // A chosen row shows its sheet's page with every bubble outlined by what the reader made of

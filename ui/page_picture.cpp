@@ -1,6 +1,7 @@
 #include "ui/page_picture.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QScreen>
 #include <QWidget>
 
@@ -32,9 +33,24 @@ QPixmap questionPixmap(const PagePicture& picture, const QWidget* where) {
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRect(QPoint(1, 1), pixels), image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double kx = pixels.width() / double(image.width());
+        const double ky = pixels.height() / double(image.height());
+        for (const PictureMark& b : picture.marks)
+            drawDoubtfulOutline(p, QRectF(1 + b.x * kx, 1 + b.y * ky, b.width * kx, b.height * ky));
     }
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
+}
+
+void drawDoubtfulOutline(QPainter& p, const QRectF& bubble) {
+    QPen pen(QColor(255, 110, 0));
+    pen.setCosmetic(true);
+    pen.setWidthF(3);
+    pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(bubble.adjusted(-3, -3, 3, 3));
 }
 
 }  // namespace varnel

@@ -7,6 +7,8 @@
 
 #include "device/operator.h"
 
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace varnel {
@@ -19,6 +21,11 @@ QImage pictureImage(const PagePicture& picture);
 // of 8 pixels a millimetre shows a bubble about twice its printed size), larger in proportion
 // on a screen of more dots an inch, and at most about half the screen; drawn at the screen's
 // device pixel ratio.
+// The picture's marks are outlined as the sheet pane outlines a doubtful mark.
 QPixmap questionPixmap(const PagePicture& picture, const QWidget* where);
+
+// The outline of a doubtful mark, round the bubble's box: a dashed orange square that leaves
+// the pencil's own grey to be judged.
+void drawDoubtfulOutline(QPainter& p, const QRectF& bubble);
 
 }  // namespace varnel

@@ -42,12 +42,7 @@ void drawOutline(QPainter& p, const QRectF& bubble, Bubble state) {
             p.drawEllipse(bubble.adjusted(-1.5, -1.5, 1.5, 1.5));
             break;
         case Bubble::Doubtful:
-            pen.setColor(QColor(255, 110, 0));
-            pen.setWidthF(3);
-            pen.setStyle(Qt::DashLine);
-            p.setPen(pen);
-            p.setBrush(QColor(255, 110, 0, 45));
-            p.drawRect(bubble.adjusted(-3, -3, 3, 3));
+            drawDoubtfulOutline(p, bubble);
             break;
         case Bubble::Blank:
             pen.setColor(QColor(0, 150, 70));
