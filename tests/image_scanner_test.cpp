@@ -5,12 +5,11 @@
 // that stops answering, faults when a scan starts.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <pthread.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -115,7 +114,8 @@ TEST(ScannerTestBackend, TheFeedersPagesThenTheEmptyFeederHeldUntilResumed) {
     for (int k = 1; k <= 10; ++k) {
         const ScanStep step = source.next();
         ASSERT_TRUE(step.page) << k << ' ' << step.fault.toStdString();
-        EXPECT_EQ(step.page->ref.file, dir + QStringLiteral("/%1-a.png").arg(k, 4, 10, QChar(u'0')));
+        EXPECT_EQ(step.page->ref.file,
+                  dir + QStringLiteral("/%1-a.png").arg(k, 4, 10, QChar(u'0')));
         EXPECT_TRUE(step.page->error.isEmpty());
     }
     // 80 x 100 mm at 200 dpi, one grey channel; the grid's 10 mm squares black and white.
@@ -353,7 +353,7 @@ struct StandIn {
     std::vector<SANE_Word> resolutions{3, 150, 200, 300};  // a word list, its count first
     bool duplexSwitch = false;
     std::string type = "sheetfed scanner";
-    int pages = 4;  // before the feeder is empty
+    int pages = 4;                               // before the feeder is empty
     std::map<int, SANE_Status> atStart, atRead;  // page (from 1) → status
     bool stallAtRead = false;
     SANE_Parameters frame{SANE_FRAME_GRAY, SANE_TRUE, 40, 40, -1, 8};
@@ -384,8 +384,15 @@ struct StandIn {
         options.clear();
         lists.clear();
         words.clear();
-        options.push_back({"", "", "", SANE_TYPE_INT, SANE_UNIT_NONE, sizeof(SANE_Word),
-                           SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_NONE, {}});
+        options.push_back({"",
+                           "",
+                           "",
+                           SANE_TYPE_INT,
+                           SANE_UNIT_NONE,
+                           sizeof(SANE_Word),
+                           SANE_CAP_SOFT_DETECT,
+                           SANE_CONSTRAINT_NONE,
+                           {}});
         lists.reserve(2);
         const auto stringList = [&](const char* name, const QStringList& values) {
             lists.emplace_back();
@@ -395,9 +402,15 @@ struct StandIn {
             for (std::size_t k = from; k < words.size(); ++k)
                 lists.back().push_back(words[k].constData());
             lists.back().push_back(nullptr);
-            SANE_Option_Descriptor d{name, "", "", SANE_TYPE_STRING, SANE_UNIT_NONE, 64,
+            SANE_Option_Descriptor d{name,
+                                     "",
+                                     "",
+                                     SANE_TYPE_STRING,
+                                     SANE_UNIT_NONE,
+                                     64,
                                      SANE_CAP_SOFT_DETECT | SANE_CAP_SOFT_SELECT,
-                                     SANE_CONSTRAINT_STRING_LIST, {}};
+                                     SANE_CONSTRAINT_STRING_LIST,
+                                     {}};
             d.constraint.string_list = lists.back().data();
             options.push_back(d);
             strings[int(options.size()) - 1] = values.isEmpty() ? "" : values[0].toStdString();
@@ -405,15 +418,27 @@ struct StandIn {
         words.reserve(64);
         if (!sources.isEmpty()) stringList("source", sources);
         stringList("mode", modes);
-        SANE_Option_Descriptor res{"resolution", "", "", SANE_TYPE_INT, SANE_UNIT_DPI,
-                                   sizeof(SANE_Word), SANE_CAP_SOFT_DETECT | SANE_CAP_SOFT_SELECT,
-                                   SANE_CONSTRAINT_WORD_LIST, {}};
+        SANE_Option_Descriptor res{"resolution",
+                                   "",
+                                   "",
+                                   SANE_TYPE_INT,
+                                   SANE_UNIT_DPI,
+                                   sizeof(SANE_Word),
+                                   SANE_CAP_SOFT_DETECT | SANE_CAP_SOFT_SELECT,
+                                   SANE_CONSTRAINT_WORD_LIST,
+                                   {}};
         res.constraint.word_list = resolutions.data();
         options.push_back(res);
         numbers[int(options.size()) - 1] = 75;
         if (duplexSwitch) {
-            options.push_back({"duplex", "", "", SANE_TYPE_BOOL, SANE_UNIT_NONE, sizeof(SANE_Word),
-                               SANE_CAP_SOFT_DETECT | SANE_CAP_SOFT_SELECT, SANE_CONSTRAINT_NONE,
+            options.push_back({"duplex",
+                               "",
+                               "",
+                               SANE_TYPE_BOOL,
+                               SANE_UNIT_NONE,
+                               sizeof(SANE_Word),
+                               SANE_CAP_SOFT_DETECT | SANE_CAP_SOFT_SELECT,
+                               SANE_CONSTRAINT_NONE,
                                {}});
             numbers[int(options.size()) - 1] = SANE_FALSE;
         }
@@ -544,8 +569,7 @@ struct WithStandIn {
     WithStandIn() { standIn = &scanner; }
     ~WithStandIn() { standIn = nullptr; }
     std::unique_ptr<ScannerSource> source(bool duplex) {
-        return std::make_unique<ScannerSource>(u"standin:0"_qs, out.path(), duplex,
-                                               standInCalls());
+        return std::make_unique<ScannerSource>(u"standin:0"_qs, out.path(), duplex, standInCalls());
     }
 };
 
@@ -663,7 +687,11 @@ TEST(ScannerStandIn, FaultsWhenAScanStartsOrStalls) {
          false,
          u"Tarayıcı boş görüntü verdi"_qs + kRefeed,
          false},
-        {"a scanner that stops sending", {}, {}, true, u"Tarayıcı yanıt vermiyor"_qs + kRefeed,
+        {"a scanner that stops sending",
+         {},
+         {},
+         true,
+         u"Tarayıcı yanıt vermiyor"_qs + kRefeed,
          true},
     };
     for (const auto& c : cases) {

@@ -20,17 +20,10 @@ std::map<const SaneCalls*, int>& users() {
 }  // namespace
 
 const SaneCalls& libsane() {
-    static const SaneCalls calls{sane_init,
-                                 sane_exit,
-                                 sane_get_devices,
-                                 sane_open,
-                                 sane_close,
-                                 sane_get_option_descriptor,
-                                 sane_control_option,
-                                 sane_start,
-                                 sane_get_parameters,
-                                 sane_read,
-                                 sane_cancel};
+    static const SaneCalls calls{sane_init,           sane_exit,  sane_get_devices,
+                                 sane_open,           sane_close, sane_get_option_descriptor,
+                                 sane_control_option, sane_start, sane_get_parameters,
+                                 sane_read,           sane_cancel};
     return calls;
 }
 

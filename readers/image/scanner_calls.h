@@ -21,8 +21,7 @@ struct SaneCalls {
                                  void* value, SANE_Int* info);
     SANE_Status (*start)(SANE_Handle handle);
     SANE_Status (*parameters)(SANE_Handle handle, SANE_Parameters* parameters);
-    SANE_Status (*read)(SANE_Handle handle, SANE_Byte* data, SANE_Int maxLength,
-                        SANE_Int* length);
+    SANE_Status (*read)(SANE_Handle handle, SANE_Byte* data, SANE_Int maxLength, SANE_Int* length);
     // May be called from another thread while a read waits: the read then ends.
     void (*cancel)(SANE_Handle handle);
 };

@@ -28,8 +28,8 @@ bool frameReadable(const SANE_Parameters& p) {
     if (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB) return false;
     if (p.depth != 1 && p.depth != 8 && p.depth != 16) return false;
     if (p.pixels_per_line <= 0 || p.bytes_per_line <= 0) return false;
-    const std::size_t bits = std::size_t(p.pixels_per_line) * std::size_t(channels(p)) *
-                             std::size_t(p.depth);
+    const std::size_t bits =
+        std::size_t(p.pixels_per_line) * std::size_t(channels(p)) * std::size_t(p.depth);
     return std::size_t(p.bytes_per_line) >= (bits + 7) / 8;
 }
 

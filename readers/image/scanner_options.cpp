@@ -35,8 +35,7 @@ QString feederSource(const QStringList& sources, bool duplex) {
 
 QString greyMode(const QStringList& modes) {
     for (const QString& m : modes)
-        if (m.compare(QLatin1String(SANE_VALUE_SCAN_MODE_GRAY), Qt::CaseInsensitive) == 0)
-            return m;
+        if (m.compare(QLatin1String(SANE_VALUE_SCAN_MODE_GRAY), Qt::CaseInsensitive) == 0) return m;
     for (const QString& m : modes)
         if (containsAny(m, {u"gray", u"grey"})) return m;
     return {};
@@ -82,8 +81,7 @@ std::optional<SANE_Int> ScannerOptions::find(const char* name,
     for (SANE_Int i = 1; i < count; ++i) {
         const SANE_Option_Descriptor* d = calls_.optionDescriptor(handle_, i);
         if (!d || !d->name || std::strcmp(d->name, name) != 0) continue;
-        if (!SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap))
-            return std::nullopt;
+        if (!SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap)) return std::nullopt;
         if (option) *option = d;
         return i;
     }

@@ -127,8 +127,7 @@ std::vector<ScannerDevice> scannerDevices(const SaneCalls& calls) {
     return out;
 }
 
-ScannerSource::ScannerSource(QString device, QString saveDir, bool duplex,
-                             const SaneCalls& calls)
+ScannerSource::ScannerSource(QString device, QString saveDir, bool duplex, const SaneCalls& calls)
     : calls_(calls), device_(std::move(device)), saveDir_(std::move(saveDir)), duplex_(duplex) {}
 
 ScannerSource::~ScannerSource() {
@@ -325,8 +324,8 @@ ScanStep ScannerSource::scan() {
     return step;
 }
 
-QString ScannerSource::writePage(const std::vector<unsigned char>& bytes,
-                                 const SANE_Parameters& p, QString& file) {
+QString ScannerSource::writePage(const std::vector<unsigned char>& bytes, const SANE_Parameters& p,
+                                 QString& file) {
     const cv::Mat page = frameToGrey(p, bytes.data(), bytes.size());
     if (page.empty()) return QStringLiteral("Tarayıcı boş görüntü verdi");
     std::vector<uchar> png;
@@ -334,17 +333,17 @@ QString ScannerSource::writePage(const std::vector<unsigned char>& bytes,
     ++pages_;
     const int sheet = duplex_ ? (pages_ + 1) / 2 : pages_;
     const QChar side = duplex_ && pages_ % 2 == 0 ? u'b' : u'a';
-    const QString stem = QDir(saveDir_).filePath(
-        QStringLiteral("%1-%2").arg(sheet, 4, 10, QChar(u'0')).arg(side));
+    const QString stem =
+        QDir(saveDir_).filePath(QStringLiteral("%1-%2").arg(sheet, 4, 10, QChar(u'0')).arg(side));
     // Never over a page kept before (a batch started in the same second).
     for (int k = 1;; ++k) {
-        file = k == 1 ? stem + QStringLiteral(".png") : QStringLiteral("%1-%2.png").arg(stem).arg(k);
+        file =
+            k == 1 ? stem + QStringLiteral(".png") : QStringLiteral("%1-%2.png").arg(stem).arg(k);
         QFile out(file);
         if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            const bool written =
-                out.write(reinterpret_cast<const char*>(png.data()), qint64(png.size())) ==
-                    qint64(png.size()) &&
-                out.flush();
+            const bool written = out.write(reinterpret_cast<const char*>(png.data()),
+                                           qint64(png.size())) == qint64(png.size()) &&
+                                 out.flush();
             out.close();
             if (written) return {};
             out.remove();

@@ -33,8 +33,7 @@ struct ScanStep {
 
 class ScannerSource {
   public:
-    ScannerSource(QString device, QString saveDir, bool duplex,
-                  const SaneCalls& calls = libsane());
+    ScannerSource(QString device, QString saveDir, bool duplex, const SaneCalls& calls = libsane());
     ~ScannerSource();
     ScannerSource(const ScannerSource&) = delete;
     ScannerSource& operator=(const ScannerSource&) = delete;
