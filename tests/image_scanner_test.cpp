@@ -783,17 +783,30 @@ TEST(ScannerBatch, TestBackendPagesAreErrorSheetsAndTheEmptyFeederTheEmptyTray) 
     EXPECT_TRUE(readTextLines(b.data()).value_or(QStringList{u"?"_qs}).isEmpty());
 }
 
-TEST(ScannerBatch, AJamAsksToGoOnAndNoStopsTheBatch) {
-    testBackend({u"read-status-code \"SANE_STATUS_JAMMED\""_qs});
-    ScannerBatch b;
-    const QStringList transcript = b.run({u"No"_qs});
-    const QString all = transcript.join(u'\n');
-    EXPECT_TRUE(all.contains(
-        u"message YesNo Tarayıcıda kağıt sıkıştı\\rSon kağıt okunmadı: yeniden besleyiniz.\\r"
-        u"Devam edilecek mi?\nanswer No"_qs))
-        << all.toStdString();
-    EXPECT_EQ(transcript.filter(u"Tepsi Boş"_qs).size(), 0);
-    EXPECT_TRUE(b.evidence().isEmpty());
+// A jam, an open cover, a lost scanner: the Turkish reason and the question to go on; Yes
+// feeds again (opening a lost scanner anew) and meets the fault again, No stops the batch.
+TEST(ScannerBatch, AFaultAsksToGoOnYesFeedsAgainNoStops) {
+    const struct {
+        const char* status;
+        QString reason;
+    } cases[] = {
+        {"SANE_STATUS_JAMMED", u"Tarayıcıda kağıt sıkıştı"_qs},
+        {"SANE_STATUS_COVER_OPEN", u"Tarayıcının kapağı açık"_qs},
+        {"SANE_STATUS_IO_ERROR", u"Tarayıcıyla bağlantı kesildi"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        testBackend({QStringLiteral("read-status-code \"%1\"").arg(QLatin1String(c.status))});
+        ScannerBatch b;
+        const QStringList transcript = b.run({u"Yes"_qs, u"No"_qs});
+        const QString all = transcript.join(u'\n');
+        const QString asked = u"message YesNo "_qs + c.reason +
+                              u"\\rSon kağıt okunmadı: yeniden besleyiniz.\\rDevam edilecek mi?"_qs;
+        EXPECT_EQ(all.count(asked + u"\nanswer Yes"_qs), 1) << all.toStdString();
+        EXPECT_EQ(all.count(asked + u"\nanswer No"_qs), 1) << all.toStdString();
+        EXPECT_EQ(transcript.filter(u"Tepsi Boş"_qs).size(), 0);
+        EXPECT_TRUE(b.evidence().isEmpty());
+    }
 }
 
 TEST(ScannerBatch, ATwoSidedFormOnASimplexScannerIsRefusedAtSetUp) {
