@@ -91,7 +91,8 @@ TEST(ScannerTestBackend, ListsItsDevicesForThePanel) {
     ASSERT_EQ(devices.size(), 3u);
     EXPECT_EQ(devices[0].name, u"test:0"_qs);
     EXPECT_EQ(devices[2].name, u"test:2"_qs);
-    EXPECT_EQ(devices[0].description, u"Noname frontend-tester (virtual device)"_qs);
+    EXPECT_EQ(devices[0].description, u"Noname frontend-tester"_qs);
+    EXPECT_EQ(devices[0].type, u"virtual device"_qs);
 
     // A scanner "goruntu.ini" names that is no longer there.
     QTemporaryDir out;

@@ -3,6 +3,7 @@
 // beside the question about a doubtful mark, and the sheet pane of a chosen grid row; with
 // another reader no pane appears.
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -247,6 +248,11 @@ TEST(ImagePanel, ScannersAreListedFromSane) {
     QStringList names;
     for (int i = 0; i < scanners->count(); ++i) names << scanners->itemData(i).toString();
     EXPECT_EQ(names, (QStringList{u"test:0"_qs, u"test:1"_qs}));
+    // Maker and model, then the name that tells two alike apart; the kind in the tip.
+    EXPECT_EQ(scanners->itemText(1), u"Noname frontend-tester (test:1)"_qs);
+    EXPECT_EQ(scanners->itemData(1, Qt::ToolTipRole).toString(), u"test:1: virtual device"_qs);
+    EXPECT_GE(scanners->view()->minimumWidth(),
+              scanners->fontMetrics().horizontalAdvance(scanners->itemText(1)));
     scanners->setCurrentIndex(1);
     w->button(u"Command4_3"_qs)->click();
     EXPECT_EQ(fileBytes(dir.filePath(u"goruntu.ini"_qs)),

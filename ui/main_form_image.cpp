@@ -1,6 +1,7 @@
 // What the window shows of the reader of page images: its frame in the settings panel (pages
 // from a folder or a scanner) and the sheet pane of the grid row the operator chooses.
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTimer>
+#include <algorithm>
 
 #include "batch/program_state.h"
 #include "ui/main_form.h"
@@ -40,6 +42,9 @@ QGroupBox* MainForm::buildImageFrame(QWidget* page) {
     name(ComboTarayici_, QStringLiteral("ComboTarayici"));
     ComboTarayici_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComboTarayici_->setMinimumContentsLength(18);
+    // The chosen scanner in full, however narrow the box.
+    connect(ComboTarayici_, &QComboBox::currentIndexChanged, ComboTarayici_,
+            [this] { ComboTarayici_->setToolTip(ComboTarayici_->currentText()); });
     auto* find = new QPushButton(QStringLiteral("Bul"), box);
     name(find, QStringLiteral("CommandTarayici"));
     find->setToolTip(QStringLiteral("Tarayıcıları bul"));
@@ -84,12 +89,22 @@ void MainForm::listScanners() {
     scannersListed_ = true;
     const QString chosen = ComboTarayici_->currentData().toString();
     ComboTarayici_->clear();
-    for (const ReaderDevice& d : found)
+    // Maker and model, then the name: two scanners alike differ only by it. The kind is in the
+    // item's tip, and the open list is as wide as its longest item.
+    for (const ReaderDevice& d : found) {
+        const QString model = d.description.trimmed();
         ComboTarayici_->addItem(
-            d.description.trimmed().isEmpty()
-                ? d.name
-                : d.description.trimmed() + QStringLiteral(" (") + d.name + u')',
-            d.name);
+            model.isEmpty() ? d.name : model + QStringLiteral(" (") + d.name + u')', d.name);
+        ComboTarayici_->setItemData(
+            ComboTarayici_->count() - 1,
+            d.kind.isEmpty() ? d.name : d.name + QStringLiteral(": ") + d.kind, Qt::ToolTipRole);
+    }
+    int widest = 0;
+    for (int i = 0; i < ComboTarayici_->count(); ++i)
+        widest = std::max(widest, ComboTarayici_->view()->fontMetrics().horizontalAdvance(
+                                      ComboTarayici_->itemText(i)));
+    // Room for the item's margins and a scroll bar beside the text.
+    ComboTarayici_->view()->setMinimumWidth(widest + ComboTarayici_->fontMetrics().height() * 2);
     const int at = ComboTarayici_->findData(chosen);
     if (at >= 0) {
         ComboTarayici_->setCurrentIndex(at);

@@ -119,10 +119,9 @@ std::vector<ScannerDevice> scannerDevices(const SaneCalls& calls) {
     const auto text = [](const char* s) { return QString::fromUtf8(s ? s : "").trimmed(); };
     for (const SANE_Device** d = list; *d; ++d) {
         if (!(*d)->name) continue;
-        QString description = (text((*d)->vendor) + u' ' + text((*d)->model)).trimmed();
-        if (const QString type = text((*d)->type); !type.isEmpty())
-            description += QStringLiteral(" (") + type + u')';
-        out.push_back({QString::fromUtf8((*d)->name), description});
+        out.push_back({QString::fromUtf8((*d)->name),
+                       (text((*d)->vendor) + u' ' + text((*d)->model)).trimmed(),
+                       text((*d)->type)});
     }
     return out;
 }

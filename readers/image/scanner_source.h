@@ -17,11 +17,13 @@
 namespace varnel::image {
 
 // The scanners SANE finds, for the settings panel: the name "goruntu.ini" keeps ("test:0",
-// "fujitsu:fi-7160:1234") and a description ("Noname frontend-tester (virtual device)").
-// Empty when there is none or SANE cannot start. Listing may take seconds (network scanners).
+// "fujitsu:fi-7160:1234"), the maker and model ("Noname frontend-tester") and the kind
+// ("virtual device", "sheetfed scanner"). Empty when there is none or SANE cannot start.
+// Listing may take seconds (network scanners).
 struct ScannerDevice {
     QString name;
     QString description;
+    QString type;
 };
 std::vector<ScannerDevice> scannerDevices(const SaneCalls& calls = libsane());
 

@@ -20,7 +20,7 @@ std::unique_ptr<ReaderBackend> make(const ReaderContext& ctx) {
 std::vector<ReaderDevice> scanners() {
     std::vector<ReaderDevice> out;
     for (const image::ScannerDevice& d : image::scannerDevices())
-        out.push_back({d.name, d.description});
+        out.push_back({d.name, d.description, d.type});
     return out;
 }
 

@@ -16,11 +16,12 @@
 
 namespace varnel {
 
-// A device a reader's panel frame lists (a scanner): its name for the settings, and what the
-// operator is shown.
+// A device a reader's panel frame lists (a scanner): its name for the settings, what the
+// operator is shown (maker and model), and its kind.
 struct ReaderDevice {
     QString name;
     QString description;
+    QString kind;
 };
 
 // Where the settings panel offers a reader.

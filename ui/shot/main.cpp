@@ -1,13 +1,13 @@
-// varnel-shot OUT.png [--baslangic | --ayarlar | --dosya | --goruntu-ayarlar | --goruntu-soru
-//                      | --goruntu-duzelt | --goruntu-sayfa | --goruntu-yakin]: runs the main
-// window through a batch on the simulated USB reader in a fresh program folder and saves a
-// picture of the window while the sheets are being read; with --baslangic, of the window as it
-// starts; with --ayarlar, of the open settings panel; with --dosya, of the data-file dialog.
-// The --goruntu
-// modes read a folder of scanned pages with the reader of page images instead: the settings
-// panel with that reader chosen, the question about a doubtful mark with the part of the page
-// beside it, the correction box that follows, and the sheet pane of a chosen row (zoomed in on
-// the doubtful marks with --goruntu-yakin).
+// varnel-shot OUT.png [--baslangic | --ayarlar | --dosya | --goruntu-ayarlar | --goruntu-tarayici
+//                      | --goruntu-soru | --goruntu-duzelt | --goruntu-sayfa | --goruntu-yakin]:
+// runs the main window through a batch on the simulated USB reader in a fresh program folder
+// and saves a picture of the window while the sheets are being read; with --baslangic, of the
+// window as it starts; with --ayarlar, of the open settings panel; with --dosya, of the
+// data-file dialog. The --goruntu modes read a folder of scanned pages with the reader of page
+// images instead: the settings panel with that reader chosen (--goruntu-tarayici: with
+// "Tarayıcı" chosen and the scanners of SANE's test backend listed), the question about a
+// doubtful mark with the part of the page beside it, the correction box that follows, and the
+// sheet pane of a chosen row (zoomed in on the doubtful marks with --goruntu-yakin).
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 #include "formdef/form_reader.h"
 #include "scans/page_scanner.h"
@@ -108,8 +109,10 @@ int imageShot(varnel::MainForm& form, const QString& folder, const QString& mode
               const QString& out) {
     int result = 1;
     const bool zoomed = mode == u"--goruntu-yakin";
-    if (mode == u"--goruntu-ayarlar") {
+    if (mode == u"--goruntu-ayarlar" || mode == u"--goruntu-tarayici") {
         form.button(QStringLiteral("Command3"))->click();
+        // "Tarayıcı" lists the scanners SANE finds.
+        if (mode == u"--goruntu-tarayici") form.button(QStringLiteral("OptionTarayici"))->click();
         QTimer::singleShot(300, [&] { QCoreApplication::exit(form.grab().save(out) ? 0 : 1); });
         return QApplication::exec();
     }
@@ -175,15 +178,16 @@ int main(int argc, char** argv) {
     varnel::loadQtTurkish(app);
     const QStringList args = QCoreApplication::arguments();
     const QString mode = args.value(2);
-    const bool image = mode == u"--goruntu-ayarlar" || mode == u"--goruntu-soru" ||
-                       mode == u"--goruntu-duzelt" || mode == u"--goruntu-sayfa" ||
-                       mode == u"--goruntu-yakin";
+    const bool image = mode == u"--goruntu-ayarlar" || mode == u"--goruntu-tarayici" ||
+                       mode == u"--goruntu-soru" || mode == u"--goruntu-duzelt" ||
+                       mode == u"--goruntu-sayfa" || mode == u"--goruntu-yakin";
     const bool known = mode.isEmpty() || mode == u"--baslangic" || mode == u"--ayarlar" ||
                        mode == u"--dosya" || image;
     if (args.size() < 2 || args.size() > 3 || !known) {
         std::fprintf(stderr,
                      "kullanım: varnel-shot ÇIKTI.png [--baslangic | --ayarlar | --dosya |\n"
-                     "          --goruntu-ayarlar | --goruntu-soru | --goruntu-duzelt |\n"
+                     "          --goruntu-ayarlar | --goruntu-tarayici | --goruntu-soru |\n"
+                     "          --goruntu-duzelt |\n"
                      "          --goruntu-sayfa | --goruntu-yakin]\n");
         return 2;
     }
@@ -213,6 +217,17 @@ int main(int argc, char** argv) {
                       QStringLiteral("\r\n"))
                          .toUtf8());
         choice.close();
+    }
+    if (mode == u"--goruntu-tarayici") {
+        // SANE's own virtual scanners, the same on every machine.
+        const QString sane = folder + QStringLiteral("/sane");
+        QDir().mkpath(sane);
+        for (const auto& [name, text] :
+             {std::pair{"/dll.conf", "test\n"}, std::pair{"/test.conf", "number_of_devices 2\n"}}) {
+            QFile conf(sane + QLatin1String(name));
+            if (!conf.open(QIODevice::WriteOnly) || conf.write(text) < 0) return 1;
+        }
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(sane));
     }
 
     varnel::MainForm form(folder);
