@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <exception>
 #include <optional>
+#include <vector>
 
 namespace varnel {
 
@@ -58,13 +59,23 @@ inline constexpr Rgb kHighlightAsk{16, 4, 230};
 inline constexpr Rgb kHighlightError{0, 128, 64};
 inline constexpr Rgb kWindowColour{128, 0, 128};
 
+// A box of a picture, in its pixels.
+struct PictureMark {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
 // A picture shown beside the next question: the part of a page image the question is about
-// (8-bit grey, `width` bytes a row), with a line that says where it comes from. Empty: none.
+// (8-bit grey, `width` bytes a row), with a line that says where it comes from and the marks
+// the question is about, to be outlined. Empty: none.
 struct PagePicture {
     QString caption;
     int width = 0;
     int height = 0;
     QByteArray grey;
+    std::vector<PictureMark> marks;
     bool empty() const { return width <= 0 || height <= 0; }
 };
 

@@ -12,6 +12,7 @@
 #include "sekonic_usb/omrapi_library.h"
 #include "sim/deck_generator.h"
 #include "tests/support/sim_folder.h"
+#include "tests/support/started_window.h"
 #include "tests/ui_driver.h"
 #include "text/textfile.h"
 #include "ui/main_form.h"
@@ -32,16 +33,6 @@ bool writeUsbSettings(const QString& folder) {
     settings[0] = u" 2 "_qs;
     settings[5] = u"dat"_qs;
     return writeTextLines(folder + u"/sekonic.ini"_qs, settings);
-}
-
-// The window on a program folder, shown and active, as the operator finds it at start.
-std::unique_ptr<MainForm> startedWindow(const QString& folder) {
-    auto window = std::make_unique<MainForm>(folder);
-    window->onEnd = [](int) {};
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    QCoreApplication::processEvents();
-    return window;
 }
 
 }  // namespace

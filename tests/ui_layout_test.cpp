@@ -125,6 +125,11 @@ TEST(Layout, EveryControlHasRoomForItself) {
     const QStringList panel = crampedControls(form.SSTab1());
     EXPECT_TRUE(panel.isEmpty()) << dpi << " dpi, settings panel:\n"
                                  << panel.join(u'\n').toStdString();
+    // And with the reader of page images chosen, whose frame takes the machine's place.
+    form.button(QStringLiteral("Option2_10"))->click();
+    const QStringList image = crampedControls(form.SSTab1());
+    EXPECT_TRUE(image.isEmpty()) << dpi << " dpi, settings panel, page images:\n"
+                                 << image.join(u'\n').toStdString();
     // The panel lies inside the window, above the row of buttons.
     EXPECT_TRUE(form.rect().contains(form.SSTab1()->geometry()));
     EXPECT_LE(form.SSTab1()->geometry().bottom(),

@@ -89,6 +89,10 @@ MainForm::MainForm(const QString& programDir, QWidget* parent)
     gridRefresh_->setSingleShot(true);
     gridRefresh_->setInterval(100);
     connect(gridRefresh_, &QTimer::timeout, this, [this] { refreshGrid(true); });
+    paneTimer_ = new QTimer(this);
+    paneTimer_->setSingleShot(true);
+    paneTimer_->setInterval(0);
+    connect(paneTimer_, &QTimer::timeout, this, [this] { guarded([this] { showSheetImages(); }); });
     connect(button(QStringLiteral("Command6")), &QAbstractButton::clicked, this,
             [this] { guarded([this] { Command6_Click(); }); });
 
@@ -250,6 +254,8 @@ void MainForm::buildGridArea() {
     DBGrid1_->verticalHeader()->setDefaultSectionSize(tw_.px(330));
     DBGrid1_->verticalHeader()->hide();
     DBGrid1_->horizontalHeader()->setFont(labelFont());
+    connect(DBGrid1_, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { chooseSheetRow(index.row()); });
 
     // The data control: moves through the records and shows the record counter.
     Data1_ = new QWidget(this);

@@ -36,6 +36,7 @@ class QSqlTableModel;
 namespace varnel {
 
 class PictureBox;
+class SheetImagePane;
 
 struct ProgramState;
 
@@ -73,6 +74,9 @@ class MainForm : public QWidget {
     QColor themeColour() const { return theme_; }
     OpenDialog& clsDialog() { return clsDialog_; }
     const FormPreview& preview() const { return preview_; }
+    // The page of the grid row the operator chose, for a reader that keeps its sheets'
+    // images; null until one was shown.
+    SheetImagePane* sheetPane() const { return sheetPane_; }
 
     // The operator seam as the batch sees this window.
     Operator& op() { return *operator_; }
@@ -123,6 +127,16 @@ class MainForm : public QWidget {
     Connection chosenConnection() const;
     void chooseFamily(int option);
     void setCheck(QCheckBox* box, int value);
+    // The options of the reader frame the operator sees: the families the panel offers and
+    // the one the settings file chose.
+    void showFamilyOptions();
+    // The frame of the reader of page images: its source, a folder or a scanner.
+    QGroupBox* buildImageFrame(QWidget* page);
+    void imageSourceRule();
+    void chooseImageFolder();
+    void listScanners();
+    void imageControlsFromSettings(const Settings& settings);
+    void imageSettingsFromControls(Settings& settings);
     void controlsFromSettings(const Settings& settings);
     void settingsFromControls(Settings& settings);
 
@@ -144,6 +158,9 @@ class MainForm : public QWidget {
     void showPendingRows();
     void setupGridColumns();
     void updateRecordCounter();
+    // The operator chose a row of the grid: its sheet's page, when the batch's reader has one.
+    void chooseSheetRow(int row);
+    void showSheetImages();
 
     friend class MainFormOperator;
 
@@ -184,6 +201,17 @@ class MainForm : public QWidget {
     QLabel* Label7_ = nullptr;
     QGroupBox *framePaper_ = nullptr, *frameOnError_ = nullptr;
     std::vector<ReaderFamily> families_ = readerFamilies();
+    // The family of the dedicated readers that the settings file chose (line 18).
+    int fileFamily_ = 0;
+    QRadioButton *OptionKlasor_ = nullptr, *OptionTarayici_ = nullptr;
+    QLineEdit* TextKlasor_ = nullptr;
+    QComboBox* ComboTarayici_ = nullptr;
+    bool scannersListed_ = false;
+    SheetImagePane* sheetPane_ = nullptr;
+    QTimer* paneTimer_ = nullptr;
+    int paneRow_ = -1;
+    // Rows the program selects (a refresh, the last sheet) are not the operator's choice.
+    int quietSelection_ = 0;
     QAbstractButton* defaultButton_ = nullptr;
     QTimer* Timer1_ = nullptr;
     QTimer* Timer2_ = nullptr;

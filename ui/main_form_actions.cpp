@@ -28,6 +28,7 @@
 #include "ui/dizgen_launch.h"
 #include "ui/main_form.h"
 #include "ui/picture_box.h"
+#include "ui/sheet_image_pane.h"
 
 namespace varnel {
 
@@ -45,6 +46,7 @@ void MainForm::endProgram(int code) {
     ended_ = true;
     Timer1_->stop();
     Timer2_->stop();
+    if (sheetPane_) sheetPane_->hide();
     hide();
     if (onEnd) onEnd(code);
 }

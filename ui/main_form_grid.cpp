@@ -8,8 +8,20 @@
 
 #include "batch/program_state.h"
 #include "ui/main_form.h"
+#include "ui/sheet_image_pane.h"
 
 namespace varnel {
+
+namespace {
+
+// While the program itself moves the grid's current row.
+struct Quiet {
+    int& depth;
+    explicit Quiet(int& d) : depth(d) { ++depth; }
+    ~Quiet() { --depth; }
+};
+
+}  // namespace
 
 void MainForm::detachGrid() {
     if (!gridModel_) return;
@@ -20,18 +32,23 @@ void MainForm::detachGrid() {
 
 void MainForm::attachGrid() {
     if (gridModel_) return;
+    const Quiet quiet(quietSelection_);
     gridModel_ = state_->results.createGridModel(this);
     if (!gridModel_) return;
     while (gridModel_->canFetchMore()) gridModel_->fetchMore();
     DBGrid1_->setModel(gridModel_);
     connect(DBGrid1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { updateRecordCounter(); });
+            [this](const QModelIndex& current) {
+                updateRecordCounter();
+                chooseSheetRow(current.row());
+            });
     setupGridColumns();
     if (gridModel_->rowCount() > 0) DBGrid1_->selectRow(0);
     updateRecordCounter();
 }
 
 void MainForm::refreshGrid(bool toLastRecord) {
+    const Quiet quiet(quietSelection_);
     lastGridRefresh_.start();
     if (!gridModel_) {
         attachGrid();
@@ -97,6 +114,8 @@ void MainForm::Command13_Click() {
     if (!gridModel_ || !DBGrid1_->currentIndex().isValid()) return;
     state_->results.deleteRecordAt(DBGrid1_->currentIndex().row());
     refreshGrid(false);
+    // The sheet pane follows to the row that took the deleted one's place; the scans stay.
+    if (sheetPane_ && sheetPane_->isVisible()) chooseSheetRow(DBGrid1_->currentIndex().row());
 }
 
 // A question is asked with the grid showing every sheet stored so far.

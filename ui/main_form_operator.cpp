@@ -1,16 +1,20 @@
 // The main window's side of the batch: its dialogs, labels, buttons and timers.
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "batch/data_names.h"
 #include "batch/program_state.h"
 #include "ui/main_form.h"
+#include "ui/page_picture.h"
 #include "ui/picture_box.h"
 
 namespace varnel {
@@ -50,6 +54,23 @@ Answer MainFormOperator::message(const QString& text, Buttons buttons, Icon icon
     if (QAbstractButton* no = box.button(QMessageBox::No)) no->setText(QStringLiteral("&Hayır"));
     if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) cancel->setText(kCancelCaption);
     if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(QStringLiteral("Tamam"));
+    // The part of the page the question is about, beside it, and where it comes from below.
+    if (const QPixmap crop = questionPixmap(picture_, &window_); !crop.isNull()) {
+        box.setIconPixmap(crop);
+        box.setInformativeText(picture_.caption);
+        // The question at the top beside a tall picture, its source right under it.
+        // The question on one line: the box would otherwise narrow it to half the screen.
+        for (const char* part : {"qt_msgbox_label", "qt_msgbox_informativelabel"})
+            if (auto* l = box.findChild<QLabel*>(QString::fromLatin1(part))) {
+                l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                int widest = 0;
+                for (const QString& line :
+                     l->text().split(QRegularExpression(QStringLiteral("[\r\n]"))))
+                    widest = std::max(widest, l->fontMetrics().horizontalAdvance(line));
+                l->setMinimumWidth(widest + 2);
+            }
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) grid->setRowStretch(1, 1);
+    }
     switch (box.exec()) {
         case QMessageBox::Yes:
             return Answer::Yes;
@@ -75,6 +96,16 @@ std::optional<QString> MainFormOperator::input(const QString& prompt, const QStr
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(QStringLiteral("Tamam"));
     dialog.setCancelButtonText(kCancelCaption);
+    // The correction is typed with the part of the page in sight.
+    if (const QPixmap crop = questionPixmap(picture_, &window_); !crop.isNull())
+        if (auto* column = qobject_cast<QBoxLayout*>(dialog.layout())) {
+            auto* picture = new QLabel(&dialog);
+            picture->setObjectName(QStringLiteral("PagePicture"));
+            picture->setPixmap(crop);
+            picture->setToolTip(picture_.caption);
+            column->insertWidget(0, picture, 0, Qt::AlignHCenter);
+            column->insertWidget(1, new QLabel(picture_.caption, &dialog));
+        }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
 }
@@ -89,6 +120,10 @@ QString MainFormOperator::openFile(const OpenFileRequest& request) {
 void MainFormOperator::paintWindow(int window, Rgb colour) {
     window_.drawBox(window, window_.state_->batch.form.FormDirection,
                     QColor(colour.red, colour.green, colour.blue));
+}
+
+void MainFormOperator::showPicture(const PagePicture& picture) {
+    picture_ = picture;
 }
 
 void MainFormOperator::showDisplay(const QString& displayText) {

@@ -20,6 +20,7 @@ class MainFormOperator final : public Operator {
     QString openFile(const OpenFileRequest& request) override;
     void paintWindow(int window, Rgb colour) override;
     void showDisplay(const QString& displayText) override;
+    void showPicture(const PagePicture& picture) override;
     void setText(Control control, const QString& text) override;
     void setEnabled(Control control, bool enabled) override;
     void setVisible(Control control, bool visible) override;
@@ -31,6 +32,8 @@ class MainFormOperator final : public Operator {
 
   private:
     MainForm& window_;
+    // Beside the questions until an empty one comes.
+    PagePicture picture_;
 };
 
 }  // namespace varnel

@@ -84,8 +84,9 @@ void MainForm::buildSettingsPanel() {
     QGroupBox* family = frame(QStringLiteral("Optik Okuyucu Seçimi"), page);
     name(family, QStringLiteral("FrameOkuyucu"));
     {
-        // One option for each family of the registry's table, the first chosen; the choice
-        // comes only from the settings file.
+        // One option for each family of the registry's table, the first chosen. The frame
+        // shows when the table has a family the operator chooses here; a family of dedicated
+        // readers comes from the settings file and shows only while the file chooses it.
         QVBoxLayout* l = column(family);
         for (const ReaderFamily& f : families_) {
             QRadioButton* b = option2(f.option, f.caption, family);
@@ -93,8 +94,10 @@ void MainForm::buildSettingsPanel() {
             b->hide();
         }
         Option2_[families_.front().option]->setChecked(true);
+        fileFamily_ = families_.front().option;
         family->hide();
     }
+    QGroupBox* image = buildImageFrame(page);
     // A frame holding one check box.
     auto checkFrame = [&](const QString& caption, const QString& frameName, QCheckBox*& check,
                           const QString& checkCaption, const QString& checkName) {
@@ -217,9 +220,9 @@ void MainForm::buildSettingsPanel() {
     connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { Command4_Click(); }); });
 
     for (QWidget* w :
-         {static_cast<QWidget*>(port), static_cast<QWidget*>(family), static_cast<QWidget*>(sr410),
-          static_cast<QWidget*>(separator), extension, static_cast<QWidget*>(speed),
-          static_cast<QWidget*>(tray), static_cast<QWidget*>(machine),
+         {static_cast<QWidget*>(port), static_cast<QWidget*>(family), static_cast<QWidget*>(image),
+          static_cast<QWidget*>(sr410), static_cast<QWidget*>(separator), extension,
+          static_cast<QWidget*>(speed), static_cast<QWidget*>(tray), static_cast<QWidget*>(machine),
           static_cast<QWidget*>(framePaper_), static_cast<QWidget*>(frameOnError_),
           static_cast<QWidget*>(barcode), static_cast<QWidget*>(printer),
           static_cast<QWidget*>(feed), static_cast<QWidget*>(darkness)})
@@ -272,11 +275,24 @@ void MainForm::Option1_Click() {
 
 void MainForm::chooseFamily(int option) {
     const ReaderFamily& f = family(option);
-    // The frames of the table's readers are enabled only for the family that uses them.
+    // A family reached over no connection reads pages, not a machine: the port, the speed,
+    // the hand feed and the imprinter are no settings of it, and their frames give way to its
+    // own.
+    const bool machine = f.connections != 0;
+    for (const char16_t* frameName :
+         {u"FrameBaglanti", u"FrameSurat", u"FrameElle", u"FramePrinter"})
+        control(QString::fromUtf16(frameName))->setVisible(machine);
+    // The frames of the table's readers are enabled only for the family that uses them; the
+    // frame of a family chosen in the panel shows only while it is chosen.
     for (const QString& frameName : readerFrames()) {
         QWidget* frame = control(frameName);
         if (!frame) continue;
         const bool on = f.frames.contains(frameName);
+        const bool panelFamilys = std::any_of(
+            families_.begin(), families_.end(),
+            [&](const ReaderFamily& g) { return g.chosenInPanel && g.frames.contains(frameName); });
+        frame->setVisible(on || (machine && !panelFamilys));
+        if (panelFamilys) continue;
         frame->setEnabled(on);
         for (QWidget* child : frame->findChildren<QWidget*>()) child->setEnabled(on);
     }
@@ -295,7 +311,9 @@ void MainForm::Option2_Click(int index) {
         std::any_of(families_.begin(), families_.end(),
                     [index](const ReaderFamily& f) { return f.option == index; });
     if (readerChoice) {
+        if (!family(index).chosenInPanel) fileFamily_ = index;
         chooseFamily(index);
+        showFamilyOptions();
         // The paper follows the machine again.
         index = Option2_[4]->isChecked() ? 4 : 5;
     }
@@ -310,6 +328,15 @@ void MainForm::Option2_Click(int index) {
         default:
             break;
     }
+}
+
+void MainForm::showFamilyOptions() {
+    bool offered = false;
+    for (const ReaderFamily& f : families_) {
+        Option2_[f.option]->setVisible(f.chosenInPanel || f.option == fileFamily_);
+        offered = offered || f.chosenInPanel;
+    }
+    control(QStringLiteral("FrameOkuyucu"))->setVisible(offered);
 }
 
 void MainForm::Check1_Click() {
@@ -394,9 +421,13 @@ void MainForm::controlsFromSettings(const Settings& s) {
     Check4_->setCheckState(s.PrinterEnabled >= 1 ? Qt::Checked : Qt::Unchecked);
     Text5_->setText(s.printPositionText);
     for (std::size_t i = 0; i < 3; ++i) setCheck(Check5_[i], s.check5[i]);
+    imageControlsFromSettings(s);
+    fileFamily_ =
+        readerEntry(s.reader == ReaderKind::Image ? s.lineReader : s.reader).panel.familyOption;
     const int familyOption = readerEntry(s.reader).panel.familyOption;
     Option2_[familyOption]->setChecked(true);
     Option2_Click(familyOption);
+    showFamilyOptions();
     setCheck(Check7_, s.check7);
     setCheck(Check9_, s.check9);
     Check9_Click();
@@ -421,7 +452,12 @@ void MainForm::settingsFromControls(Settings& s) {
     s.check4 = checkValue(Check4_);
     s.printPositionText = Text5_->text();
     for (std::size_t i = 0; i < 3; ++i) s.check5[i] = checkValue(Check5_[i]);
-    s.reader = panelReader(chosenFamily(), s.connection);
+    // A family chosen in the panel leaves the settings file's own reader as it was.
+    const ReaderKind chosen = panelReader(chosenFamily(), s.connection);
+    s.lineReader =
+        family(chosenFamily()).chosenInPanel ? panelReader(fileFamily_, s.connection) : chosen;
+    s.reader = chosen;
+    imageSettingsFromControls(s);
     s.check7 = checkValue(Check7_);
     s.check9 = checkValue(Check9_);
     s.separatorText = Text10_->text();

@@ -44,6 +44,13 @@ void fitColumns(QFileDialog& dialog) {
         sides->setSizes({metrics.averageCharWidth() * 20, dialog.width()});
 }
 
+// Qt's own dialog for opening, its list in Turkish and whole.
+void openingDialog(QFileDialog& dialog, TurkishFileTypes& types) {
+    dialog.setIconProvider(&types);
+    fitColumns(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+}
+
 }  // namespace
 
 QString OpenDialog::ShowOpen(QWidget* owner, const QString& title, const QString& initDir,
@@ -51,9 +58,7 @@ QString OpenDialog::ShowOpen(QWidget* owner, const QString& title, const QString
     // Made before the dialog, so that it outlives the dialog's file list and its thread.
     TurkishFileTypes types;
     QFileDialog dialog(owner, title);
-    dialog.setIconProvider(&types);
-    fitColumns(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    openingDialog(dialog, types);
     // A new data file may be named: only its folder has to exist.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -83,6 +88,20 @@ QString OpenDialog::ShowOpen(QWidget* owner, const QString& title, const QString
         FileName = QDir::toNativeSeparators(chosen);
         return FileName;
     }
+}
+
+QString chooseFolder(QWidget* owner, const QString& title, const QString& start) {
+    TurkishFileTypes types;
+    QFileDialog dialog(owner, title);
+    openingDialog(dialog, types);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Seç"));
+    if (!start.isEmpty() && QFileInfo(start).isDir()) dialog.setDirectory(start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString chosen = dialog.selectedFiles().front().trimmed();
+    if (chosen.isEmpty() || !QFileInfo(chosen).isDir()) return {};
+    return QDir::toNativeSeparators(QDir::cleanPath(chosen));
 }
 
 }  // namespace varnel

@@ -18,4 +18,8 @@ class OpenDialog {
     QString FileName;  // the last file chosen
 };
 
+// A folder chosen in Qt's own dialog, listed as the open-file dialog lists; empty when the
+// operator cancels. It starts in `start` when that folder exists.
+QString chooseFolder(QWidget* owner, const QString& title, const QString& start);
+
 }  // namespace varnel

@@ -14,39 +14,49 @@ bool decoded(const WindowDef& w, bool back) {
     return w.Tip == u"T" || w.Tip == u"H" || w.Tip == u"C" || w.Tip == u"M";
 }
 
-// Two darkest of a row: doubtful when the darker is marked and the other one step lighter.
-bool rowInDoubt(const std::vector<int>& levels, int t) {
-    if (levels.size() < 2) return false;
-    std::vector<int> sorted = levels;
-    std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end(), std::greater<int>());
-    return sorted[0] > t && sorted[0] - sorted[1] == 1;
+// A row's cells (line, position) with their levels: its two darkest are in doubt when the
+// darker is marked and the other one step lighter.
+using Row = std::vector<std::pair<MarkCell, int>>;
+
+void rowInDoubt(Row& row, int t, std::vector<MarkCell>& out) {
+    if (row.size() < 2) return;
+    std::partial_sort(row.begin(), row.begin() + 2, row.end(),
+                      [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (row[0].second > t && row[0].second - row[1].second == 1) {
+        out.push_back(row[0].first);
+        out.push_back(row[1].first);
+    }
 }
 
-bool windowInDoubt(const WindowDef& w, const MarkGrid& grid, int t) {
+std::vector<MarkCell> cellsInDoubt(const WindowDef& w, const MarkGrid& grid, int t) {
+    std::vector<MarkCell> out;
     const int step = std::max(1, w.Araligi);
     const auto level = [&](int line, int position) { return grid.level(position - 1, line - 1); };
     for (int x = w.x1; x <= w.x2; ++x)
         for (int y = w.y1; y <= w.y2; ++y)
-            if (std::abs(level(x, y) - t) <= 1) return true;
-    std::vector<int> row;
+            if (std::abs(level(x, y) - t) <= 1) out.push_back({x, y});
+    Row row;
     if (w.Tip == u"T") {
         for (int x = w.x1; x <= w.x2; ++x) {
             row.clear();
-            for (int y = w.y1; y <= w.y2; y += step) row.push_back(level(x, y));
-            if (rowInDoubt(row, t)) return true;
+            for (int y = w.y1; y <= w.y2; y += step) row.push_back({{x, y}, level(x, y)});
+            rowInDoubt(row, t, out);
         }
     } else if (w.Tip == u"H") {
         for (int y = w.y1; y <= w.y2; ++y) {
             row.clear();
-            for (int x = w.x1; x <= w.x2; x += step) row.push_back(level(x, y));
-            if (rowInDoubt(row, t)) return true;
+            for (int x = w.x1; x <= w.x2; x += step) row.push_back({{x, y}, level(x, y)});
+            rowInDoubt(row, t, out);
         }
     } else if (w.Tip == u"K") {
         for (int x = w.x1; x <= w.x2; ++x)
-            for (int y = w.y1; y <= w.y2; y += step) row.push_back(level(x, y));
-        return rowInDoubt(row, t);
+            for (int y = w.y1; y <= w.y2; y += step) row.push_back({{x, y}, level(x, y)});
+        rowInDoubt(row, t, out);
     }
-    return false;
+    // A cell both near the threshold and in a row in doubt is told once.
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 }  // namespace
@@ -62,10 +72,16 @@ std::vector<int> doubtfulWindows(const FormDefinition& form, const MarkGrid& gri
     const int first = back ? std::max(1, form.FirstBackWindow) : 1;
     const int last = back ? (form.FirstBackWindow < 1 ? 0 : form.WindowCount) : lastFront;
     for (int i = first; i <= last; ++i) {
-        const WindowDef& w = form.window(i);
-        if (decoded(w, back) && windowInDoubt(w, grid, threshold)) out.push_back(i);
+        if (!doubtfulCells(form, i, grid, threshold, back).empty()) out.push_back(i);
     }
     return out;
+}
+
+std::vector<MarkCell> doubtfulCells(const FormDefinition& form, int window, const MarkGrid& grid,
+                                    int threshold, bool back) {
+    const WindowDef& w = form.window(window);
+    if (!decoded(w, back)) return {};
+    return cellsInDoubt(w, grid, threshold);
 }
 
 }  // namespace varnel::image

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <opencv2/imgproc.hpp>
 
 #include "backend/grid_decode.h"
@@ -95,20 +96,23 @@ std::optional<FormPlan> ImageBackend::prepareForm() {
     checksum_ = sheet::formFileChecksum(ctx_.FmtFile);
     expect_ = {&ctx_.form, &*geometry_, formName(), checksum_};
     // Both sides of every sheet when the form has back-side windows.
-    if (scanner_) scanner_->setDuplex(geometry_->sides.size() > 1);
-    ahead_ = std::make_unique<image::ReadAhead>([this] { return nextPage(); }, expect_);
+    if (scanner_) {
+        if (const QString why = scanner_->setDuplex(geometry_->sides.size() > 1); !why.isEmpty()) {
+            ctx_.op.message(why, Buttons::Ok, Icon::Error);
+            return std::nullopt;
+        }
+    }
+    // A scanner feeds a sheet for every page taken: taken ahead, sheets would pass through
+    // unread when the batch stops.
+    ahead_ = std::make_unique<image::ReadAhead>([this] { return nextPage(); }, expect_,
+                                                scanner_ ? 1 : 0, !scanner_);
     return FormPlan{};
 }
 
 std::optional<image::SourcePage> ImageBackend::nextPage() {
     if (folder_) return folder_->next();
     if (!scanner_) return std::nullopt;
-    image::ScanStep step = scanner_->next();
-    if (!step.fault.isEmpty()) {
-        reasonInHand_ = step.fault;
-        return std::nullopt;
-    }
-    return step.page;
+    return scanner_->next().page;
 }
 
 void ImageBackend::tellUnreadable(const image::PageReading& page) {
@@ -127,15 +131,18 @@ TurnOutcome ImageBackend::turn(Sheet& sheet) {
         std::optional<image::PageReading> front = ahead_->take();
         if (!front) {
             ReaderCondition condition;
-            if (!reasonInHand_.isEmpty()) {
-                condition = ReaderCondition::asked(reasonInHand_ + u'\r' +
-                                                   QStringLiteral("Devam edilecek mi?"));
+            if (const QString fault = scanner_ ? scanner_->fault() : QString(); !fault.isEmpty()) {
+                condition =
+                    ReaderCondition::asked(fault + u'\r' + QStringLiteral("Devam edilecek mi?"));
             } else {
                 condition = ReaderCondition::asked(QStringLiteral("Tepsi Boş ") + u'\r' +
                                                    QStringLiteral("Devam edilecek mi?"));
                 condition.trayEmpty = true;
             }
-            if (ctx_.answer(condition) == ErrorAnswer::Stop) return TurnOutcome::EndBatch;
+            const ErrorAnswer answer = ctx_.answer(condition);
+            // Asked: the scanner feeds again on the next look, now or after "Devam".
+            if (scanner_) scanner_->resume();
+            if (answer == ErrorAnswer::Stop) return TurnOutcome::EndBatch;
             continue;
         }
         inHand_ = {front->ref, std::nullopt};
@@ -242,12 +249,21 @@ std::vector<SheetImage> ImageBackend::sheetImages(qint64 Sira) {
         picture.page =
             image::windowCrop(decoded.grey, r.mmToPx, page, kPanePxPerMm, pageName(*ref), 4000);
         const double k = double(picture.page.width) / geometry_->pageWidth;
+        // What the record check asked about, the two darkest of a row in doubt with them.
+        std::vector<image::MarkCell> asked;
+        for (const DoubtfulWindow& d : r.doubtful) {
+            const std::vector<image::MarkCell> cells =
+                image::doubtfulCells(ctx_.form, d.window, r.grid, t, r.side == sheet::Side::Back);
+            asked.insert(asked.end(), cells.begin(), cells.end());
+        }
+        std::sort(asked.begin(), asked.end());
         for (const image::BubbleRead& b : r.bubbles) {
             const sheet::BoxMm box =
                 geometry_->bubbleBox(geometry_->cellCentre(b.line, b.position));
             SheetImage::Outline o{box.left * k, box.top * k, box.width * k, box.height * k,
                                   SheetImage::Bubble::Blank};
-            if (std::abs(b.level - t) <= 1)
+            if (std::abs(b.level - t) <= 1 ||
+                std::binary_search(asked.begin(), asked.end(), image::MarkCell{b.line, b.position}))
                 o.state = SheetImage::Bubble::Doubtful;
             else if (b.level > t)
                 o.state = SheetImage::Bubble::Read;

@@ -16,6 +16,16 @@ namespace {
 // The crops beside a question: enough to see a pencil mark, small enough for any screen.
 constexpr double kCropPxPerMm = 8;
 
+// A window's cells with a margin round them: whole bubbles at the edges, the field's name
+// printed above and the row numbers printed left of the first position.
+sheet::BoxMm cropAround(const sheet::BoxMm& cells, const sheet::SheetGeometry& g) {
+    const double left = std::max(0.0, cells.left - g.positionPitch / 2);
+    const double top = std::max(0.0, cells.top - g.linePitch * 0.65);
+    const double right = std::min(g.pageWidth, cells.right() + g.positionPitch / 4);
+    const double bottom = std::min(g.pageHeight, cells.bottom() + g.linePitch / 4);
+    return {left, top, right - left, bottom - top};
+}
+
 QString checkCode(const QString& text, const PageExpect& e, sheet::Side& side) {
     const sheet::SheetCodeParse parsed = sheet::parseSheetCode(text);
     if (!parsed.code) return QStringLiteral("Karekod bu programın bir cevap kağıdının değil");
@@ -89,13 +99,22 @@ PageReading readPageImage(const cv::Mat& grey, const PageExpect& e) {
         out.bubbles.push_back({b.window, b.line, b.position, ink.level});
     }
     const FormDefinition& form = *e.form;
-    for (int i : doubtfulWindows(form, out.grid, formThreshold(form), back)) {
+    const int t = formThreshold(form);
+    for (int i : doubtfulWindows(form, out.grid, t, back)) {
         const auto area = std::find_if(side.windows.begin(), side.windows.end(),
                                        [&](const sheet::WindowArea& a) { return a.window == i; });
         DoubtfulWindow d;
         d.window = i;
-        if (area != side.windows.end())
-            d.picture = windowCrop(grey, r.mmToPx, area->area, kCropPxPerMm, QString());
+        if (area != side.windows.end()) {
+            const sheet::BoxMm crop = cropAround(area->area, g);
+            d.picture = windowCrop(grey, r.mmToPx, crop, kCropPxPerMm, QString());
+            const double k = d.picture.width / crop.width;
+            for (const MarkCell& c : doubtfulCells(form, i, out.grid, t, back)) {
+                const sheet::BoxMm b = g.bubbleBox(g.cellCentre(c.line, c.position));
+                d.picture.marks.push_back(
+                    {(b.left - crop.left) * k, (b.top - crop.top) * k, b.width * k, b.height * k});
+            }
+        }
         out.doubtful.push_back(std::move(d));
     }
     for (const sheet::WindowArea& a : side.windows)

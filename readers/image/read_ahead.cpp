@@ -3,10 +3,11 @@
 namespace varnel::image {
 
 ReadAhead::ReadAhead(std::function<std::optional<SourcePage>()> next, PageExpect expect,
-                     int workers)
+                     int workers, bool takeAhead)
     : next_(std::move(next)),
       expect_(expect),
-      workers_(workers > 0 ? workers : std::max(1, int(std::thread::hardware_concurrency()))) {}
+      workers_(workers > 0 ? workers : std::max(1, int(std::thread::hardware_concurrency()))),
+      takeAhead_(takeAhead) {}
 
 ReadAhead::~ReadAhead() {
     {
@@ -42,7 +43,7 @@ void ReadAhead::work() {
 }
 
 void ReadAhead::topUp() {
-    while (int(inHand_.size()) < 2 * workers_) {
+    while (int(inHand_.size()) < (takeAhead_ ? 2 * workers_ : 1)) {
         std::optional<SourcePage> page = next_();
         if (!page) return;
         Job job{page->ref, {}};
@@ -74,7 +75,8 @@ std::optional<PageReading> ReadAhead::take() {
     if (inHand_.empty()) return std::nullopt;
     PageReading r = inHand_.front().get();
     inHand_.pop_front();
-    topUp();
+    // A scanner feeds a sheet for every page taken: none is taken before it is asked for.
+    if (takeAhead_) topUp();
     return r;
 }
 

@@ -22,8 +22,9 @@ class ReadAhead {
   public:
     // `next` gives the source's next page (none while it has no more), asked on the thread
     // that takes the readings; `workers` pages are read at once, the machine's cores by
-    // default.
-    ReadAhead(std::function<std::optional<SourcePage>()> next, PageExpect expect, int workers = 0);
+    // default. Without `takeAhead`, a page is taken from the source only when asked for.
+    ReadAhead(std::function<std::optional<SourcePage>()> next, PageExpect expect, int workers = 0,
+              bool takeAhead = true);
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -46,6 +47,7 @@ class ReadAhead {
     std::function<std::optional<SourcePage>()> next_;
     PageExpect expect_;
     int workers_;
+    bool takeAhead_;
     std::deque<std::future<PageReading>> inHand_;
     std::optional<PageReading> back_;
 

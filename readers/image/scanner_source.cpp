@@ -1,28 +1,26 @@
 #include "image/scanner_source.h"
 
-#include <sane/sane.h>
 #include <sane/saneopts.h>
 
 #include <QDir>
 #include <QFile>
-#include <cstring>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-#include <vector>
+#include <thread>
+
+#include "image/scanner_frame.h"
+#include "image/scanner_options.h"
 
 namespace varnel::image {
+
 namespace {
 
-constexpr int kDpi = 200;
-
-// SANE is initialised once for the program's life.
-bool saneReady() {
-    static const bool ready = [] {
-        SANE_Int version = 0;
-        return sane_init(&version, nullptr) == SANE_STATUS_GOOD;
-    }();
-    return ready;
-}
+constexpr double kDpi = 200;
+// A page larger than this is no sheet (a feeder that never stops).
+constexpr std::size_t kMostBytes = std::size_t(256) << 20;
+const char* const kDuplexSwitch = "duplex";
 
 QString faultText(SANE_Status status) {
     switch (status) {
@@ -33,178 +31,325 @@ QString faultText(SANE_Status status) {
         case SANE_STATUS_DEVICE_BUSY:
             return QStringLiteral("Tarayıcı meşgul");
         case SANE_STATUS_IO_ERROR:
-        case SANE_STATUS_ACCESS_DENIED:
             return QStringLiteral("Tarayıcıyla bağlantı kesildi");
+        case SANE_STATUS_ACCESS_DENIED:
+            return QStringLiteral("Tarayıcıya erişim izni yok");
         case SANE_STATUS_NO_MEM:
             return QStringLiteral("Tarayıcı için bellek yetmedi");
+        case SANE_STATUS_CANCELLED:
+            return QStringLiteral("Tarama tarayıcıda durduruldu");
         default:
             return QStringLiteral("Tarayıcı hatası: ") + QString::fromUtf8(sane_strstatus(status));
     }
 }
 
-// Sets an option by its name when the scanner has it: a text option to the first of `words`
-// it offers (or its first word), a number to `number`.
-void setOption(SANE_Handle h, const char* name, const std::vector<const char*>& words,
-               double number) {
-    SANE_Int count = 0;
-    if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
-        return;
-    for (SANE_Int i = 1; i < count; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
-        if (!d || !d->name || std::strcmp(d->name, name) != 0 || !SANE_OPTION_IS_SETTABLE(d->cap))
-            continue;
-        SANE_Int info = 0;
-        if (d->type == SANE_TYPE_STRING) {
-            if (d->constraint_type != SANE_CONSTRAINT_STRING_LIST) return;
-            for (const char* want : words)
-                for (const SANE_String_Const* s = d->constraint.string_list; *s; ++s)
-                    if (std::strcmp(*s, want) == 0) {
-                        std::vector<char> value(std::size_t(d->size), 0);
-                        std::strncpy(value.data(), *s, value.size() - 1);
-                        sane_control_option(h, i, SANE_ACTION_SET_VALUE, value.data(), &info);
-                        return;
-                    }
-        } else if (d->type == SANE_TYPE_INT) {
-            SANE_Int v = SANE_Int(number);
-            sane_control_option(h, i, SANE_ACTION_SET_VALUE, &v, &info);
-        } else if (d->type == SANE_TYPE_FIXED) {
-            SANE_Fixed v = SANE_FIX(number);
-            sane_control_option(h, i, SANE_ACTION_SET_VALUE, &v, &info);
+// After this the scanner is opened anew: the handle may no longer reach it.
+bool lost(SANE_Status status) {
+    return status == SANE_STATUS_IO_ERROR || status == SANE_STATUS_ACCESS_DENIED;
+}
+
+// Cancels the scan when the scanner sends nothing for `limit`: a read that waits on a scanner
+// that stopped answering then ends (SANE lets sane_cancel come from another thread).
+class StallGuard {
+  public:
+    StallGuard(std::chrono::milliseconds limit, std::function<void()> cancel)
+        : cancel_(std::move(cancel)), thread_([this, limit] { watch(limit); }) {}
+    ~StallGuard() {
+        {
+            const std::lock_guard held(m_);
+            done_ = true;
         }
-        return;
+        cv_.notify_all();
+        thread_.join();
     }
+    void progress() {
+        {
+            const std::lock_guard held(m_);
+            ++ticks_;
+        }
+        cv_.notify_all();
+    }
+    bool fired() const { return fired_; }
+
+  private:
+    void watch(std::chrono::milliseconds limit) {
+        std::unique_lock held(m_);
+        for (;;) {
+            const std::uint64_t seen = ticks_;
+            if (cv_.wait_for(held, limit, [&] { return done_ || ticks_ != seen; })) {
+                if (done_) return;
+                continue;
+            }
+            fired_ = true;
+            held.unlock();
+            cancel_();
+            return;
+        }
+    }
+
+    std::function<void()> cancel_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::uint64_t ticks_ = 0;
+    bool done_ = false;
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
+// The SANE type of a device ("sheetfed scanner"), empty when SANE does not list it.
+QString deviceType(const SaneCalls& calls, const QString& name) {
+    const auto held = SaneSession::lock();
+    const SANE_Device** list = nullptr;
+    if (calls.getDevices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list) return {};
+    for (const SANE_Device** d = list; *d; ++d)
+        if ((*d)->name && QString::fromUtf8((*d)->name) == name)
+            return QString::fromUtf8((*d)->type ? (*d)->type : "");
+    return {};
 }
 
 }  // namespace
 
-std::vector<ScannerDevice> scannerDevices() {
+std::vector<ScannerDevice> scannerDevices(const SaneCalls& calls) {
     std::vector<ScannerDevice> out;
-    if (!saneReady()) return out;
+    const SaneSession session(calls);
+    if (!session.ok()) return out;
+    const auto held = SaneSession::lock();
     const SANE_Device** list = nullptr;
-    if (sane_get_devices(&list, SANE_TRUE) != SANE_STATUS_GOOD || !list) return out;
-    for (const SANE_Device** d = list; *d; ++d)
+    if (calls.getDevices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list) return out;
+    const auto text = [](const char* s) { return QString::fromUtf8(s ? s : "").trimmed(); };
+    for (const SANE_Device** d = list; *d; ++d) {
+        if (!(*d)->name) continue;
         out.push_back({QString::fromUtf8((*d)->name),
-                       QString::fromUtf8((*d)->vendor) + u' ' + QString::fromUtf8((*d)->model)});
+                       (text((*d)->vendor) + u' ' + text((*d)->model)).trimmed(),
+                       text((*d)->type)});
+    }
     return out;
 }
 
-ScannerSource::ScannerSource(QString device, QString saveDir, bool duplex)
-    : device_(std::move(device)), saveDir_(std::move(saveDir)), duplex_(duplex) {}
+ScannerSource::ScannerSource(QString device, QString saveDir, bool duplex, const SaneCalls& calls)
+    : calls_(calls), device_(std::move(device)), saveDir_(std::move(saveDir)), duplex_(duplex) {}
 
 ScannerSource::~ScannerSource() {
     close();
 }
 
 void ScannerSource::close() {
-    if (!handle_) return;
-    sane_cancel(static_cast<SANE_Handle>(handle_));
-    sane_close(static_cast<SANE_Handle>(handle_));
-    handle_ = nullptr;
+    if (handle_) {
+        calls_.cancel(handle_);
+        const auto held = SaneSession::lock();
+        calls_.close(handle_);
+        handle_ = nullptr;
+    }
+    // SANE set up anew for the next open: a scanner plugged in again is found.
+    session_.reset();
 }
 
 QString ScannerSource::open() {
     close();
-    if (!saneReady()) return QStringLiteral("SANE başlatılamadı");
+    session_ = std::make_unique<SaneSession>(calls_);
+    if (!session_->ok()) {
+        session_.reset();
+        return QStringLiteral("SANE başlatılamadı");
+    }
     SANE_Handle h = nullptr;
-    const SANE_Status status = sane_open(device_.toUtf8().constData(), &h);
-    if (status != SANE_STATUS_GOOD) return faultText(status);
+    SANE_Status status;
+    {
+        const auto held = SaneSession::lock();
+        status = calls_.open(device_.toUtf8().constData(), &h);
+    }
+    if (status != SANE_STATUS_GOOD) {
+        session_.reset();
+        return status == SANE_STATUS_INVAL ? QStringLiteral("Tarayıcı bulunamadı")
+                                           : faultText(status);
+    }
     handle_ = h;
-    // The sheet feeder, both sides when asked, 8-bit grey at 200 dpi.
-    std::vector<const char*> feeder = {"ADF", "Automatic Document Feeder", "ADF Front", "Feeder"};
-    if (duplex_)
-        feeder.insert(feeder.begin(), {"ADF Duplex", "Duplex", "Automatic Document Feeder Duplex"});
-    setOption(h, SANE_NAME_SCAN_SOURCE, feeder, 0);
-    setOption(h, SANE_NAME_SCAN_MODE, {SANE_VALUE_SCAN_MODE_GRAY, "Grayscale", "Gray"}, 0);
-    setOption(h, SANE_NAME_BIT_DEPTH, {}, 8);
-    setOption(h, SANE_NAME_SCAN_RESOLUTION, {}, kDpi);
-    if (!QDir().mkpath(saveDir_)) return QStringLiteral("Tarama klasörü yapılamadı: ") + saveDir_;
+    if (const QString why = setUp(); !why.isEmpty()) {
+        close();
+        return why;
+    }
+    if (!QDir().mkpath(saveDir_)) {
+        close();
+        return QStringLiteral("Tarama klasörü yapılamadı: ") + saveDir_;
+    }
+    return {};
+}
+
+QString ScannerSource::setDuplex(bool duplex) {
+    duplex_ = duplex;
+    return handle_ ? setUp() : QString();
+}
+
+QString ScannerSource::chooseFeed() {
+    ScannerOptions o(calls_, handle_);
+    const QStringList sources = o.words(SANE_NAME_SCAN_SOURCE);
+    // Without a feeder every start would scan the glass again: the same sheet, without end.
+    // A scanner with no choice of source is taken as a feeder only when SANE calls it one.
+    if (sources.isEmpty() &&
+        !deviceType(calls_, device_).contains(u"sheetfed", Qt::CaseInsensitive))
+        return QStringLiteral("Tarayıcının kağıt besleyicisi (ADF) yok");
+    const QString both = duplex_ ? feederSource(sources, true) : QString();
+    const QString feeder = both.isEmpty() ? feederSource(sources, false) : both;
+    if (!sources.isEmpty()) {
+        if (feeder.isEmpty()) return QStringLiteral("Tarayıcının kağıt besleyicisi (ADF) yok");
+        if (!o.setString(SANE_NAME_SCAN_SOURCE, feeder))
+            return QStringLiteral("Tarayıcının kağıt besleyicisi seçilemedi: ") + feeder;
+    }
+    // Scanners without a duplex source may have a switch of their own.
+    const SANE_Option_Descriptor* d = nullptr;
+    const bool duplexSwitch = o.find(kDuplexSwitch, &d) && d->type == SANE_TYPE_BOOL;
+    if (duplex_ && both.isEmpty() && !(duplexSwitch && o.setBool(kDuplexSwitch, true)))
+        return QStringLiteral(
+            "Tarayıcı kağıdın iki yüzünü birden tarayamıyor; formun arka yüzünde de "
+            "pencereler var.");
+    if (!duplex_ && duplexSwitch) o.setBool(kDuplexSwitch, false);
+    return {};
+}
+
+QString ScannerSource::setUp() {
+    // The source first: choosing it may change what the other options offer.
+    if (const QString why = chooseFeed(); !why.isEmpty()) return why;
+    ScannerOptions o(calls_, handle_);
+    // Grey and 8 bits when offered; any other frame is turned into grey.
+    if (const QString grey = greyMode(o.words(SANE_NAME_SCAN_MODE)); !grey.isEmpty())
+        o.setString(SANE_NAME_SCAN_MODE, grey);
+    o.setNumber(SANE_NAME_BIT_DEPTH, 8);
+    const SANE_Option_Descriptor* d = nullptr;
+    if (o.find(SANE_NAME_SCAN_RESOLUTION, &d)) {
+        const std::optional<double> dpi = nearestResolution(*d, kDpi);
+        const std::optional<double> now =
+            dpi ? o.setNumber(SANE_NAME_SCAN_RESOLUTION, *dpi) : std::nullopt;
+        if (!now || *now < 150)
+            return QStringLiteral("Tarayıcı 200 dpi'ye (en az 150 dpi) ayarlanamadı");
+    }
     return {};
 }
 
 ScanStep ScannerSource::next() {
+    // Nothing is fed behind the operator's question: the feeder would be started again.
+    if (held_) return *held_;
+    ScanStep step = scan();
+    if (!step.page) held_ = step;
+    return step;
+}
+
+ScanStep ScannerSource::failed(SANE_Status status, bool midPage, bool stalled) {
     ScanStep step;
+    if (stalled) {
+        step.fault = QStringLiteral("Tarayıcı yanıt vermiyor");
+        close();
+    } else if (status == SANE_STATUS_NO_DOCS) {
+        step.feederEmpty = true;
+        calls_.cancel(handle_);
+        return step;
+    } else {
+        step.fault = faultText(status);
+        if (lost(status))
+            close();
+        else
+            calls_.cancel(handle_);
+    }
+    // The sheet went through, or part of it: it must be fed again to be read.
+    if (midPage) step.fault += u'\r' + QStringLiteral("Son kağıt okunmadı: yeniden besleyiniz.");
+    return step;
+}
+
+ScanStep ScannerSource::scan() {
     if (!handle_) {
-        // A lost scanner is opened anew when the operator goes on.
         if (const QString why = open(); !why.isEmpty()) {
+            ScanStep step;
             step.fault = why;
             return step;
         }
     }
-    SANE_Handle h = static_cast<SANE_Handle>(handle_);
-    SANE_Status status = sane_start(h);
-    if (status == SANE_STATUS_NO_DOCS) {
-        sane_cancel(h);
-        step.feederEmpty = true;
-        return step;
-    }
+    SANE_Handle h = handle_;
+    std::optional<StallGuard> guard(std::in_place, stallLimit_, [this, h] { calls_.cancel(h); });
+    SANE_Status status = calls_.start(h);
     if (status != SANE_STATUS_GOOD) {
-        step.fault = faultText(status);
-        if (status == SANE_STATUS_IO_ERROR)
-            close();
-        else
-            sane_cancel(h);
-        return step;
+        const bool stalled = guard->fired();
+        guard.reset();
+        return failed(status, false, stalled);
     }
     SANE_Parameters p{};
-    if (sane_get_parameters(h, &p) != SANE_STATUS_GOOD || p.bytes_per_line <= 0 ||
-        (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB)) {
-        sane_cancel(h);
-        step.fault = QStringLiteral("Tarayıcı gri görüntü vermiyor");
+    if (calls_.parameters(h, &p) != SANE_STATUS_GOOD || !frameReadable(p)) {
+        guard.reset();
+        calls_.cancel(h);
+        ScanStep step;
+        step.fault = QStringLiteral("Tarayıcının verdiği görüntü okunamıyor") + u'\r' +
+                     QStringLiteral("Son kağıt okunmadı: yeniden besleyiniz.");
         return step;
     }
     std::vector<unsigned char> bytes;
+    if (p.lines > 0)
+        bytes.reserve(std::min(kMostBytes, std::size_t(p.lines) * std::size_t(p.bytes_per_line)));
     std::vector<unsigned char> buffer(65536);
     for (;;) {
         SANE_Int got = 0;
-        status = sane_read(h, buffer.data(), SANE_Int(buffer.size()), &got);
-        if (got > 0) bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
+        status = calls_.read(h, buffer.data(), SANE_Int(buffer.size()), &got);
+        if (got > 0) {
+            if (bytes.size() + std::size_t(got) > kMostBytes) {
+                guard.reset();
+                calls_.cancel(h);
+                ScanStep step;
+                step.fault = QStringLiteral("Tarayıcıdan gelen sayfa bitmiyor") + u'\r' +
+                             QStringLiteral("Son kağıt okunmadı: yeniden besleyiniz.");
+                return step;
+            }
+            bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
+            guard->progress();
+        }
         if (status == SANE_STATUS_EOF) break;
         if (status != SANE_STATUS_GOOD) {
-            step.fault = faultText(status);
-            if (status == SANE_STATUS_IO_ERROR)
-                close();
-            else
-                sane_cancel(h);
-            return step;
+            const bool stalled = guard->fired();
+            guard.reset();
+            return failed(status, status != SANE_STATUS_NO_DOCS, stalled);
         }
+        // A scanner that answers at once with nothing is asked again a little later.
+        if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const int rows = int(bytes.size() / std::size_t(p.bytes_per_line));
-    if (rows < 1) {
-        step.fault = QStringLiteral("Tarayıcı boş görüntü verdi");
+    const bool stalled = guard->fired();
+    guard.reset();
+    if (stalled) return failed(SANE_STATUS_CANCELLED, true, true);
+    QString file;
+    if (const QString why = writePage(bytes, p, file); !why.isEmpty()) {
+        // An end with nothing sent may leave the scan running: it is ended here, or the next
+        // start would leave the scanner's reader behind.
+        calls_.cancel(h);
+        ScanStep step;
+        step.fault = why + u'\r' + QStringLiteral("Son kağıt okunmadı: yeniden besleyiniz.");
         return step;
     }
-    cv::Mat page;
-    if (p.format == SANE_FRAME_GRAY && p.depth == 8) {
-        page =
-            cv::Mat(rows, p.pixels_per_line, CV_8UC1, bytes.data(), std::size_t(p.bytes_per_line))
-                .clone();
-    } else if (p.format == SANE_FRAME_GRAY && p.depth == 1) {
-        page = cv::Mat(rows, p.pixels_per_line, CV_8UC1);
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < p.pixels_per_line; ++x) {
-                const unsigned char byte =
-                    bytes[std::size_t(y) * std::size_t(p.bytes_per_line) + std::size_t(x / 8)];
-                page.at<uchar>(y, x) = (byte >> (7 - x % 8)) & 1 ? 0 : 255;  // 1 is black
-            }
-    } else if (p.format == SANE_FRAME_RGB && p.depth == 8) {
-        const cv::Mat rgb(rows, p.pixels_per_line, CV_8UC3, bytes.data(),
-                          std::size_t(p.bytes_per_line));
-        cv::cvtColor(rgb, page, cv::COLOR_RGB2GRAY);
-    } else {
-        step.fault = QStringLiteral("Tarayıcının verdiği görüntü okunamıyor");
-        return step;
-    }
+    ScanStep step;
+    step.page = SourcePage{{file, 1}, {}};
+    return step;
+}
+
+QString ScannerSource::writePage(const std::vector<unsigned char>& bytes, const SANE_Parameters& p,
+                                 QString& file) {
+    const cv::Mat page = frameToGrey(p, bytes.data(), bytes.size());
+    if (page.empty()) return QStringLiteral("Tarayıcı boş görüntü verdi");
+    std::vector<uchar> png;
+    if (!cv::imencode(".png", page, png)) return QStringLiteral("Taranan sayfa kodlanamadı");
     ++pages_;
     const int sheet = duplex_ ? (pages_ + 1) / 2 : pages_;
     const QChar side = duplex_ && pages_ % 2 == 0 ? u'b' : u'a';
-    const QString file = QDir(saveDir_).filePath(
-        QStringLiteral("%1-%2.png").arg(sheet, 4, 10, QChar(u'0')).arg(side));
-    if (!cv::imwrite(QFile::encodeName(file).toStdString(), page)) {
-        step.fault = QStringLiteral("Taranan sayfa yazılamadı: ") + file;
-        return step;
+    const QString stem =
+        QDir(saveDir_).filePath(QStringLiteral("%1-%2").arg(sheet, 4, 10, QChar(u'0')).arg(side));
+    // Never over a page kept before (a batch started in the same second).
+    for (int k = 1;; ++k) {
+        file =
+            k == 1 ? stem + QStringLiteral(".png") : QStringLiteral("%1-%2.png").arg(stem).arg(k);
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const bool written = out.write(reinterpret_cast<const char*>(png.data()),
+                                           qint64(png.size())) == qint64(png.size()) &&
+                                 out.flush();
+            out.close();
+            if (written) return {};
+            out.remove();
+            return QStringLiteral("Taranan sayfa yazılamadı: ") + file;
+        }
+        if (!out.exists() || k > 1000) return QStringLiteral("Taranan sayfa yazılamadı: ") + file;
     }
-    step.page = SourcePage{{file, 1}, {}};
-    return step;
 }
 
 }  // namespace varnel::image

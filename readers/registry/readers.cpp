@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/image_backend.h"
+#include "image/scanner_source.h"
 #include "nanhao/nanhao_backend.h"
 #include "sekonic_serial/sekonic_serial_backend.h"
 #include "sekonic_usb/sekonic_usb_backend.h"
@@ -14,6 +15,13 @@ namespace {
 template <class R>
 std::unique_ptr<ReaderBackend> make(const ReaderContext& ctx) {
     return std::make_unique<R>(ctx);
+}
+
+std::vector<ReaderDevice> scanners() {
+    std::vector<ReaderDevice> out;
+    for (const image::ScannerDevice& d : image::scannerDevices())
+        out.push_back({d.name, d.description, d.type});
+    return out;
 }
 
 constexpr std::uint8_t kSerialPorts = 0b1011;  // "Com1", "Com2", "USB 731"
@@ -39,7 +47,7 @@ const ReaderEntry kReaders[] = {
     {ReaderKind::Image,
      make<ImageBackend>,
      u"Görüntü",
-     {10, u"Tarayıcı / Görüntü", kImageTheme, 0, u"FrameGoruntu"}},
+     {10, u"Tarayıcı / Görüntü", kImageTheme, 0, u"FrameGoruntu", true, scanners}},
 };
 
 }  // namespace
@@ -60,6 +68,7 @@ std::vector<ReaderFamily> readerFamilies(std::span<const ReaderEntry> table) {
             f = families.end() - 1;
         }
         f->connections |= e.panel.connections;
+        f->chosenInPanel = f->chosenInPanel || e.panel.chosenInPanel;
         if (e.panel.frame) f->frames.append(QString::fromUtf16(e.panel.frame));
     }
     return families;
@@ -87,6 +96,12 @@ ReaderKind panelReader(int familyOption, Connection connection,
         if (!first) first = &e;
     }
     return first ? first->kind : table.front().kind;
+}
+
+std::vector<ReaderDevice> readerDevices(ReaderKind kind, std::span<const ReaderEntry> table) {
+    for (const ReaderEntry& e : table)
+        if (e.kind == kind && e.panel.devices) return e.panel.devices();
+    return {};
 }
 
 Readers::Readers(const ReaderContext& ctx, std::span<const ReaderEntry> table) {

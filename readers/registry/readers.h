@@ -16,6 +16,14 @@
 
 namespace varnel {
 
+// A device a reader's panel frame lists (a scanner): its name for the settings, what the
+// operator is shown (maker and model), and its kind.
+struct ReaderDevice {
+    QString name;
+    QString description;
+    QString kind;
+};
+
 // Where the settings panel offers a reader.
 struct ReaderPanel {
     int familyOption;          // Option2(n) of the frame "Optik Okuyucu Seçimi"
@@ -23,6 +31,11 @@ struct ReaderPanel {
     std::uint32_t theme;       // the window's colour for the family, &H00BBGGRR
     std::uint8_t connections;  // the Option1 members it is reached over: bit n for Option1(n)
     const char16_t* frame;     // the object name of the panel frame only it uses, or nullptr
+    // The operator chooses the family in the panel; otherwise only the settings file does, and
+    // the panel shows its option only while the file chooses it.
+    bool chosenInPanel = false;
+    // The devices its frame offers, looked for when the operator asks; none without.
+    std::vector<ReaderDevice> (*devices)() = nullptr;
 };
 
 struct ReaderEntry {
@@ -43,6 +56,7 @@ struct ReaderFamily {
     std::uint32_t theme = 0;
     std::uint8_t connections = 0;
     QStringList frames;
+    bool chosenInPanel = false;
     bool reachedOver(Connection c) const { return connections & (1u << static_cast<int>(c)); }
 };
 
@@ -55,6 +69,10 @@ const ReaderEntry& readerEntry(ReaderKind kind, std::span<const ReaderEntry> tab
 // the connection, else the family's first.
 ReaderKind panelReader(int familyOption, Connection connection,
                        std::span<const ReaderEntry> table = readerTable());
+// The devices the panel frame of `kind` offers now (it may take a moment); none for a reader
+// without.
+std::vector<ReaderDevice> readerDevices(ReaderKind kind,
+                                        std::span<const ReaderEntry> table = readerTable());
 
 // Each reader of a table, built once for the program's life (it keeps its connection from
 // batch to batch), and the one the settings choose.
