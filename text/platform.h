@@ -46,7 +46,13 @@ bool stderrIsTerminal();
 // not known). NotHere: the platform has no such lock; the caller uses Qt's lock file.
 enum class FileLockResult { Held, InUse, Unlockable, NotHere };
 FileLockResult lockFileExclusive(const QString& path, qintptr& handle, qint64& owner);
+// The same lock on a folder itself, which cannot be deleted or replaced under its holder as a
+// file in it can. InUse: `owner` is the holder's id as the system tells it (0 when it does
+// not). Unlockable: this folder cannot be locked (a file system without such locks).
+FileLockResult lockFolderExclusive(const QString& folder, qintptr& handle, qint64& owner);
 void closeLockedFile(qintptr handle);
+// False when no process of this id runs (a pid left in a file by a program that is gone).
+bool processRuns(qint64 pid);
 
 // A self-pipe: a byte written to `write` ends another thread's socket wait on `read` at once.
 // Both ends are -1 where it could not be made or the platform has none; waits then run to
