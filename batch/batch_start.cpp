@@ -50,7 +50,7 @@ bool exportLeftovers(ProgramState& state) {
         // Kept: they may still go to a file of the operator's choice.
         return leftRowsElsewhere(state, BatchInfo{QString(), kAppendYes});
     }
-    const UntrayedSheets untrayed = db.untrayedSheets();
+    const UntrayedSheets untrayed = heldTrayWarning(db);
     const ExportResult result = db.exportRows(leftRowsOptions(state.settings, *info));
     if (!result.ok) {
         state.op.message(QStringLiteral("Önceki okumadan kalan ") + QString::number(rows) +
@@ -60,6 +60,7 @@ bool exportLeftovers(ProgramState& state) {
         return leftRowsElsewhere(state, *info);
     }
     state.op.message(leftRowsWritten(result, untrayed), Buttons::Ok);
+    trayWarningSeen(db);
     return true;
 }
 
@@ -120,6 +121,15 @@ void askWindowValues(ProgramState& state) {
     }
 }
 
+// Sheets go only into a database found under its name: one deleted or replaced since the
+// program start would lose them with the program. False when the operator was told so.
+bool databaseInPlace(ProgramState& state) {
+    const QString replaced = state.results.replacedFiles();
+    if (replaced.isEmpty()) return true;
+    state.op.message(replaced, Buttons::Ok, Icon::Error);
+    return false;
+}
+
 // The set-up of a new batch; false when the batch does not start.
 bool setUp(ProgramState& state, const QString& DosyaAdi) {
     BatchState& batch = state.batch;
@@ -129,6 +139,7 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
                          Buttons::Ok, Icon::Error);
         return false;
     }
+    if (!databaseInPlace(state)) return false;
     ReaderBackend& reader = chosenReader(state);
     batch.reader = &reader;
     if (!reader.open()) return false;
@@ -184,6 +195,9 @@ void readBatch(ProgramState& state, const QString& fmt_dosya, const QString& Dos
             return;
         }
         if (state.center) state.center->newBatch(batchFormName(state), batch.form.KeyWindow >= 1);
+    } else if (!databaseInPlace(state)) {
+        batchEnded(state);
+        return;
     } else if (state.settings.secondTray && !state.ErrorFile.isOpen() &&
                !batch.ErrorFileName.isEmpty()) {
         // A reader condition answered No closed the error file; the continued batch's error

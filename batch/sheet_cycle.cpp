@@ -27,9 +27,11 @@ void runSheetCycle(ProgramState& state) {
 
         Sheet sheet = sheetInHand(state);
         const TurnOutcome outcome = reader.turn(sheet);
-        if (outcome == TurnOutcome::EndBatch) break;
         if (outcome == TurnOutcome::Sheet) checkAndOutput(state);
         if (outcome == TurnOutcome::ErrorSheet) errorSheetOutput(state);
+        // Whatever became of a sheet the reader put out, the program has now decided on it.
+        state.results.sheetDecided();
+        if (outcome == TurnOutcome::EndBatch) break;
         if (const int ticks = reader.ticksAfterTurn(); ticks > 0) pauseTicks(state, ticks);
     }
     batchEnded(state);

@@ -738,6 +738,42 @@ TEST_F(UsbBatch, AFailedStoreStopsTheBatchWithOneMessage) {
     EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet 1"_qs).size(), 3);
 }
 
+// The disk fills up just after a sheet was stored: it still reaches its tray, and the note of
+// that is kept however full the disk is, so the start after the program died does not send the
+// operator looking for it in the reader.
+TEST_F(UsbBatch, AFullDiskLosesNoTrayNote) {
+    formLines = kExam;
+    for (int s = 1; s <= 3; ++s) sheets.push_back(exam(QStringLiteral("10%1").arg(s), u"ABCDE"_qs));
+    const GeneratedDeck generated = prepare();
+    varnel::testing::FaultyVfs::Scope faults;
+    // The disk is full from the moment the first sheet's row is on it (its display is shown
+    // between the commit and the tray).
+    struct FillsTheDisk : ScriptedOperator {
+        void showDisplay(const QString& text) override {
+            ScriptedOperator::showDisplay(text);
+            varnel::testing::FaultyVfs::instance().writeBudget = 0;
+        }
+    } op;
+    {
+        ProgramState state(op);
+        programStart(state, folder->path());
+        op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
+        startOrContinueBatch(state, u"sinav"_qs);
+        ASSERT_EQ(starting(op.transcript(), u"message OK Kağıt kaydedilemedi"_qs).size(), 1)
+            << op.transcript().join(u'\n').toStdString();
+        EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet"_qs),
+                  (QStringList{eject(1, 1), eject(2, 2)}));
+    }  // the program dies here, without its exit
+    faults->clear();
+    ScriptedOperator restarted;
+    ProgramState state(restarted);
+    programStart(state, folder->path());
+    EXPECT_EQ(starting(restarted.transcript(), u"message "_qs),
+              QStringList{u"message OK Önceki okumadan kalan 1 kağıt "_qs +
+                          folder->filePath(u"cevap.dat"_qs) + u" dosyasına yazıldı."_qs});
+    EXPECT_EQ(bytes(u"cevap.dat"_qs), crlf({generated.dataLines[0]}));
+}
+
 // Rows an earlier batch left whose own data file cannot be written (its folder is gone): the
 // operator is asked whether to write them to another file, and varnel-batch's
 // --leftover-data answers for it. A No refuses the batch and keeps the rows.

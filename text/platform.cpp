@@ -60,6 +60,10 @@ bool processRuns(qint64) {
     return true;
 }
 
+std::optional<FileIdentity> fileIdentity(const QString&) {
+    return std::nullopt;
+}
+
 void closeLockedFile(qintptr) {}
 
 WakePipe openWakePipe() {
@@ -202,6 +206,12 @@ FileLockResult lockFolderExclusive(const QString& folder, qintptr& handle, qint6
 
 void closeLockedFile(qintptr handle) {
     if (handle >= 0) ::close(static_cast<int>(handle));  // closing drops the lock
+}
+
+std::optional<FileIdentity> fileIdentity(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
 }
 
 bool processRuns(qint64 pid) {

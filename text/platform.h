@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace varnel {
 
@@ -51,6 +52,15 @@ FileLockResult lockFileExclusive(const QString& path, qintptr& handle, qint64& o
 // not). Unlockable: this folder cannot be locked (a file system without such locks).
 FileLockResult lockFolderExclusive(const QString& folder, qintptr& handle, qint64& owner);
 void closeLockedFile(qintptr handle);
+// Which file a path names now (its device and inode); none where the platform does not say
+// or nothing is there. Two paths or two moments give the same identity for the same file.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+std::optional<FileIdentity> fileIdentity(const QString& path);
+
 // False when no process of this id runs (a pid left in a file by a program that is gone).
 bool processRuns(qint64 pid);
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "backend/reader_condition.h"
@@ -28,6 +29,10 @@ struct ReaderContext {
     const int& IdlePollLimit;
     const bool& ShowRawReply;
     const ConditionRoutine answer;
+    // For a reader that puts a sheet out as it reads it, before the program stores it: told
+    // true before that read and false when the read brought no sheet, so that a program ended
+    // in between names the sheet at its next start. The engine settles it after the turn.
+    const std::function<void(bool)> sheetOut;
 };
 
 // The output trays: 1 takes the accepted sheets, 2 the error sheets.
