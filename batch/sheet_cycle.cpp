@@ -22,6 +22,9 @@ void runSheetCycle(ProgramState& state) {
             break;
         }
         state.DisplayText.clear();
+        // A sheet put aside before its check has no windows in error; the sheet before's are
+        // not its own.
+        state.ErrorWindows.clear();
         if (state.events.turnStarted) state.events.turnStarted();
         state.op.yield();
 

@@ -342,6 +342,26 @@ TEST_F(UsbBatch, DoubleTrayPutsFaultySheetsAside) {
     }
 }
 
+// A sheet put aside before it was decoded (the reader's front-line fault, with the second
+// tray) has no windows in error: the windows of the error sheet before are not told again.
+TEST_F(UsbBatch, AnUndecodedErrorSheetNamesNoWindows) {
+    settings.secondTray = true;
+    settings.check2 = settings.StopOnError = 1;
+    formLines = kTrayForm;
+    sheets = {{{u"101"_qs, u" B"_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}},  // U blank
+              {{u"102"_qs, u"AB"_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}}};
+    tweak = [](Deck& deck) {
+        SheetFault& f = deck.sheets[1].fault;
+        f.kind = FaultKind::OmrStatus;
+        f.status = 0x41120003;
+        f.phase = FaultPhase::Feed;
+    };
+    const Batch b = run();
+    EXPECT_EQ(b.ejects, (QStringList{eject(2, 1), eject(2, 2)}));
+    EXPECT_EQ(starting(b.transcript, u"message OK"_qs),
+              QStringList{u"message OK  2 nolu pencere(ler)de hata var!"_qs});
+}
+
 TEST_F(UsbBatch, WrongReadingLineCountOnEveryBranch) {
     formLines = kExam;
     sheets = {exam(u"101"_qs, u"AAAAA"_qs), exam(u"102"_qs, u"BBBBB"_qs),
