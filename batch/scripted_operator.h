@@ -69,6 +69,8 @@ class ScriptedOperator : public Operator {
     void setDefaultButton(Control control) override;
     void setBusyCursor(bool) override {}
     void yield() override;
+    // In real time: sleeps until the next timer is due, then passes as yield does.
+    void waitForEvents() override;
     void setTimer1Enabled(bool enabled) override;
     qint64 nowMs() override { return realTime_ ? clock_.elapsed() : clockMs_; }
 

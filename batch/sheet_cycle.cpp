@@ -8,7 +8,7 @@ namespace varnel {
 void pauseTicks(ProgramState& state, int ticks) {
     state.ticks.TickCount = 0;
     state.op.setTimer1Enabled(true);
-    while (state.ticks.TickCount < ticks) state.op.yield();
+    while (state.ticks.TickCount < ticks) state.op.waitForEvents();
     state.op.setTimer1Enabled(false);
 }
 

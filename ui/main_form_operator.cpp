@@ -162,6 +162,11 @@ void MainFormOperator::yield() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void MainFormOperator::waitForEvents() {
+    // The timers run, so the wait ends at the next tick at the latest.
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void MainFormOperator::setTimer1Enabled(bool enabled) {
     if (enabled)
         window_.Timer1_->start();

@@ -26,6 +26,7 @@ class MainFormOperator final : public Operator {
     void setDefaultButton(Control control) override;
     void setBusyCursor(bool busy) override;
     void yield() override;
+    void waitForEvents() override;
     void setTimer1Enabled(bool enabled) override;
     qint64 nowMs() override;
 
