@@ -89,17 +89,17 @@ TEST(WindowBatch, ReadStopContinueAndExit) {
 
     DialogHand hand;
     // The enabling of the batch's controls: "&Oku", "Çı&kış", "&Ayarlar", "&Sil", the form
-    // list, "&Dur".
-    const char16_t* controls[] = {u"Command1",  u"Command2", u"Command3",
-                                  u"Command13", u"Combo1",   u"Command12"};
+    // list, "Besle" (which would run a reader's service inside the batch), "&Dur".
+    const char16_t* controls[] = {u"Command1", u"Command2", u"Command3", u"Command13",
+                                  u"Combo1",   u"Command6", u"Command12"};
     auto enabling = [&] {
         std::vector<bool> on;
         for (const char16_t* name : controls)
             on.push_back(window.control(QString::fromUtf16(name))->isEnabled());
         return on;
     };
-    const std::vector<bool> running{false, false, false, false, false, true};
-    const std::vector<bool> idle{true, true, true, true, true, false};
+    const std::vector<bool> running{false, false, false, false, false, false, true};
+    const std::vector<bool> idle{true, true, true, true, true, true, false};
     bool stopped = false;
     std::vector<bool> seenRunning;
     hand.onTick = [&] {

@@ -31,6 +31,8 @@ class MainFormOperator final : public Operator {
     qint64 nowMs() override;
 
   private:
+    void endIfEnded() const;
+
     MainForm& window_;
 };
 
