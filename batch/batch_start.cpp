@@ -65,9 +65,12 @@ bool exportLeftovers(ProgramState& state) {
 }
 
 bool readForm(ProgramState& state, ReaderBackend& reader) {
+    // The windows as the reading hands them over, for the reader once the form is known good.
+    std::vector<std::pair<QString, QString>> handedOver;
     std::optional<FormDefinition> form = readFormDefinition(
-        state.batch.FmtFile,
-        [&reader](int, const QString& Win, const QString& Tip) { reader.formWindow(Win, Tip); });
+        state.batch.FmtFile, [&handedOver](int, const QString& Win, const QString& Tip) {
+            handedOver.emplace_back(Win, Tip);
+        });
     if (!form) {
         state.op.message(kFormMissing, Buttons::Ok);
         return false;
@@ -79,6 +82,7 @@ bool readForm(ProgramState& state, ReaderBackend& reader) {
         state.op.message(problems.join(u'\r'), Buttons::Ok, Icon::Error);
         return false;
     }
+    for (const auto& [Win, Tip] : handedOver) reader.formWindow(Win, Tip);
     state.batch.form = std::move(*form);
     state.WindowText.reserveWindows(state.batch.form.WindowCount);
     return true;
