@@ -9,6 +9,7 @@
 #include "batch/left_rows.h"
 #include "batch/program_state.h"
 #include "batch/sheet_cycle.h"
+#include "formdef/form_damage.h"
 #include "formdef/form_reader.h"
 #include "text/textfile.h"
 
@@ -73,6 +74,11 @@ bool readForm(ProgramState& state, ReaderBackend& reader) {
         });
     if (!form) {
         state.op.message(kFormMissing, Buttons::Ok);
+        return false;
+    }
+    // A file that holds no form would give blank or garbled lines, with no word of why.
+    if (const QStringList damage = formFileDamage(state.batch.FmtFile, *form); !damage.isEmpty()) {
+        state.op.message(formDamageMessage(state.batch.FmtFile, damage), Buttons::Ok, Icon::Error);
         return false;
     }
     // A form the results record or the reader's tables cannot hold whole is refused rather
