@@ -4,43 +4,65 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace varnel {
 
 namespace {
 
-// Tells a file's type and icon by its name alone. Qt's own provider opens a file whose name
-// says nothing ("okuma.mdb-shm") to guess its type from its bytes, and on POSIX closing that
-// descriptor drops every lock the program's SQLite connection holds on the file: the next
+// The type column in Turkish, whatever the system's language: Qt's Turkish catalogue has no
+// "Folder", and a file's type would be the system's description of its contents. A file is
+// named by its extension, as Windows names a type it does not know ("DAT Dosyası").
+// Types and icons come from the name alone: Qt's own provider opens a file whose name says
+// nothing ("okuma.mdb-shm") to guess its type from its bytes, and on POSIX closing that
+// descriptor drops every lock the program's SQLite connection holds on the file; the next
 // program that opens the database then takes its shared memory for unused and resets it.
-class NameOnlyIconProvider : public QFileIconProvider {
+class TurkishFileTypes : public QFileIconProvider {
   public:
     QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
     QIcon icon(const QFileInfo& info) const override {
         return QFileIconProvider::icon(info.isDir() ? Folder : File);
     }
     QString type(const QFileInfo& info) const override {
-        if (!info.isFile()) return QFileIconProvider::type(info);
-        const QMimeType mime = names_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+        if (info.isDir()) return QStringLiteral("Klasör");
+        if (info.suffix().isEmpty()) return QStringLiteral("Dosya");
+        return info.suffix().toUpper() + QStringLiteral(" Dosyası");
     }
-
-  private:
-    QMimeDatabase names_;
 };
+
+// Every column of the detailed list whole at the dialog's first size: the name takes what
+// the others leave, and the dialog is wide enough to leave it room.
+void fitColumns(QFileDialog& dialog) {
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list) return;
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < header->count(); ++c)
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    const QFontMetrics metrics(dialog.font());
+    dialog.resize(dialog.sizeHint().expandedTo(
+        QSize(metrics.averageCharWidth() * 130, metrics.lineSpacing() * 30)));
+    // The places beside the list ("Bilgisayar") whole as well.
+    if (auto* sides = dialog.findChild<QSplitter*>(QStringLiteral("splitter")))
+        sides->setSizes({metrics.averageCharWidth() * 20, dialog.width()});
+}
 
 }  // namespace
 
 QString OpenDialog::ShowOpen(QWidget* owner, const QString& title, const QString& initDir,
                              const QStringList& fileTypes) {
+    // Made before the dialog, so that it outlives the dialog's file list and its thread.
+    TurkishFileTypes types;
     QFileDialog dialog(owner, title);
     // A platform's own dialog (another toolkit's) may guess types from the files' bytes too.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    NameOnlyIconProvider names;
-    dialog.setIconProvider(&names);
+    dialog.setIconProvider(&types);
+    fitColumns(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A new data file may be named: only its folder has to exist.
     dialog.setFileMode(QFileDialog::AnyFile);
