@@ -5,6 +5,7 @@
 
 #include "batch/batch_limits.h"
 #include "batch/center_sheet.h"
+#include "batch/data_file_check.h"
 #include "batch/data_names.h"
 #include "batch/left_rows.h"
 #include "batch/program_state.h"
@@ -137,7 +138,25 @@ bool databaseInPlace(ProgramState& state) {
     const QString replaced = state.results.replacedFiles();
     if (replaced.isEmpty()) return true;
     state.op.message(replaced, Buttons::Ok, Icon::Error);
+    state.refusedForFiles = true;
     return false;
+}
+
+// The exit must be able to write what the batch reads: the data file and, with the second
+// tray, the error file beside it. False when the operator was told why not.
+bool dataFilesWritable(ProgramState& state) {
+    const BatchState& batch = state.batch;
+    QStringList files{batch.DataFile};
+    if (state.settings.secondTray) files << batch.ErrorFileName;
+    for (const QString& file : files) {
+        const QString reason = unwritableFileReason(file, state.ProgramDir);
+        if (reason.isEmpty()) continue;
+        state.op.message(unwritableFileMessage(file, reason, file != batch.DataFile), Buttons::Ok,
+                         Icon::Error);
+        state.refusedForFiles = true;
+        return false;
+    }
+    return true;
 }
 
 // The set-up of a new batch; false when the batch does not start.
@@ -147,6 +166,7 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
         state.op.message(QStringLiteral("Sonuç veritabanı (okuma.mdb) kullanılamıyor.") + u'\r' +
                              state.results.lastError(),
                          Buttons::Ok, Icon::Error);
+        state.refusedForFiles = true;
         return false;
     }
     if (!databaseInPlace(state)) return false;
@@ -168,6 +188,7 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
         state.op.setText(Control::Label13, shortDataName(batch.DataFile));
         return false;
     };
+    if (!dataFilesWritable(state)) return refuse();
     if (!readForm(state, reader)) return refuse();
     const std::optional<FormPlan> plan = reader.prepareForm();
     if (!plan) return refuse();
@@ -230,6 +251,7 @@ void readBatch(ProgramState& state, const QString& fmt_dosya, const QString& Dos
 
 void startOrContinueBatch(ProgramState& state, const QString& formName) {
     QDir::setCurrent(state.ProgramDir);
+    state.refusedForFiles = false;
     batchRunning(state);
     if (continuesBatch(state)) {
         state.batch.ContinueBatch = true;

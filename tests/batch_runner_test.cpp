@@ -93,6 +93,17 @@ TEST(RunnerProgram, ExitStatusesAndTranscript) {
                   .status,
               kRunBadArguments);
     EXPECT_FALSE(QFileInfo::exists(gone));
+    // no data file, or one in a folder that is not there: a wrong call, said so
+    for (const QString& data : {QString(), dir.filePath(u"yok/veri.txt"_qs)}) {
+        SCOPED_TRACE(data.toStdString());
+        QProcess p;
+        p.start(QStringLiteral(VARNEL_BINARY_DIR "/batch/varnel-batch"),
+                {u"--dir"_qs, dir.path(), u"--form"_qs, u"sinav"_qs, u"--data"_qs, data});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), kRunBadArguments);
+        EXPECT_TRUE(p.readAllStandardError().startsWith("varnel-batch: "));
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    }
 
     // no reader library in the folder: the batch is refused and the program exits normally
     const Finished refused = runProgram(base);

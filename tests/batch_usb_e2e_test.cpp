@@ -573,6 +573,49 @@ TEST(UsbBatchLibrary, WithoutTheReaderLibraryTheBatchIsRefused) {
     EXPECT_FALSE(QFile::exists(dir.filePath(u"cevap.dat"_qs)));
 }
 
+// A data file (or, with the second tray, its ".hat") that the exit could not write is found at
+// batch start: the batch is refused with the reason before any sheet is read.
+TEST_F(UsbBatch, ADataFileThatCannotBeWrittenRefusesTheBatch) {
+    formLines = kExam;
+    sheets = {exam(u"101"_qs, u"AAAAA"_qs)};
+    const QString longName = QString(300, u'a') + u".txt"_qs;
+    struct Case {
+        const char* what;
+        QString choice;
+        QString extension = u"dat"_qs;
+        bool secondTray = false;
+        QString file;  // the file named, in the folder
+        QString reason;
+        QString kind = u"Veri"_qs;
+    } cases[] = {
+        {"a name of 300 characters", longName, u"dat"_qs, false, QString(300, u'a') + u".dat"_qs,
+         u"Dosya adı çok uzun."_qs},
+        {"an extension of /..", u"cevap.txt"_qs, u"/.."_qs, false, u"cevap./.."_qs,
+         u"Dosyanın klasörü bulunamadı."_qs},
+        {"the results database", u"okuma.txt"_qs, u"mdb"_qs, false, u"okuma.mdb"_qs,
+         u"Bu ad programın kendi dosyalarından birinin adı."_qs},
+        {"a folder by the error file's name", u"cevap.txt"_qs, u"dat"_qs, true, u"cevap.hat"_qs,
+         u"Bu adda bir klasör var."_qs, u"Hata"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.extensionText = settings.DataExtension = c.extension;
+        settings.secondTray = c.secondTray;
+        dataChoice = c.choice;
+        before = [&c](SimFolder& f) {
+            if (c.secondTray) ASSERT_TRUE(QDir().mkdir(f.filePath(u"cevap.hat"_qs)));
+        };
+        const Batch b = run();
+        EXPECT_EQ(b.status, kRunFilesUnusable);
+        EXPECT_EQ(b.questions(), QStringList{u"message OK "_qs + c.kind +
+                                             u" dosyası yazılamaz: "_qs + folder->filePath(c.file) +
+                                             u"\\r"_qs + c.reason + u"\\rOkuma başlatılmadı."_qs})
+            << b.transcript.join(u'\n').toStdString();
+        EXPECT_TRUE(starting(folder->log(), u"OMR_FeedSheet"_qs).isEmpty());
+        EXPECT_EQ(b.data, QByteArray());
+    }
+}
+
 // An "okuma.mdb" that is no database of ours (an old Access file) is told at start, left as
 // it is, and no batch reads sheets it could not store.
 TEST(UsbBatchDatabase, AnUnusableDatabaseIsToldAtStartAndNoBatchRuns) {
@@ -594,7 +637,8 @@ TEST(UsbBatchDatabase, AnUnusableDatabaseIsToldAtStartAndNoBatchRuns) {
     options.formName = u"sinav"_qs;
     options.dataFile = dir.filePath(u"cevap.txt"_qs);
     QStringList transcript;
-    EXPECT_EQ(runBatch(options, [&](const QString& l) { transcript.append(l); }), kRunExited);
+    EXPECT_EQ(runBatch(options, [&](const QString& l) { transcript.append(l); }),
+              kRunFilesUnusable);
     const QStringList asked = starting(transcript, u"message"_qs);
     ASSERT_EQ(asked.size(), 2) << transcript.join(u'\n').toStdString();
     for (const QString& message : asked)

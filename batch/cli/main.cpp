@@ -2,6 +2,7 @@
 // support and tests.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -33,6 +34,10 @@ int main(int argc, char** argv) {
     if (!QFileInfo(parsed.options->programDir).isDir())
         return varnel::refuseCall(
             kProgram, QStringLiteral("program klasörü yok: ") + parsed.options->programDir);
+    // As the dialog takes a choice: the data file's folder must be there.
+    if (!QFileInfo(parsed.options->dataFile).absoluteDir().exists())
+        return varnel::refuseCall(
+            kProgram, QStringLiteral("veri dosyasının klasörü yok: ") + parsed.options->dataFile);
     const auto line = [](const QString& text) {
         std::fputs(text.toUtf8().constData(), stdout);
         std::fputc('\n', stdout);
