@@ -113,7 +113,10 @@ void programStart(ProgramState& state, const QString& programDir) {
     state.batch.ErrorSheetCount = 0;
     state.batch.ContinueBatch = false;
     state.batch.StopRequested = false;
-    state.settings = readSettingsFile(state.ProgramDir);
+    QString settingsProblem;
+    state.settings = readSettingsFile(state.ProgramDir, &settingsProblem);
+    // Else the defaults would surface only as a reader that does not answer.
+    if (!settingsProblem.isEmpty()) state.op.message(settingsProblem, Buttons::Ok, Icon::Error);
     // The export rules need the settings (extension, separator); nothing else may come first.
     recoverLeftRows(state);
     startCenter(state);

@@ -112,3 +112,16 @@ TEST(RunnerProgram, ExitStatusesAndTranscript) {
     EXPECT_TRUE(refused.lines.filter(u"OMRAPI"_qs).size() == 1)
         << refused.lines.join(u'\n').toStdString();
 }
+
+// The start says so when "sekonic.ini" could not be read and the defaults are used.
+TEST(RunnerProgram, AnUnreadableSettingsFileIsToldAtStart) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.fmt"_qs), {u"40=48=5=D==="_qs}));
+    ASSERT_TRUE(writeTextLines(dir.filePath(u"sekonic.ini"_qs), {u"bozuk bir dosya"_qs}));
+    const Finished run = runProgram({u"--dir"_qs, dir.path(), u"--form"_qs, u"sinav"_qs,
+                                     u"--data"_qs, dir.filePath(u"veri.txt"_qs)});
+    ASSERT_FALSE(run.lines.isEmpty());
+    EXPECT_TRUE(run.lines.first().startsWith(
+        u"message OK Ayar dosyası (sekonic.ini) okunamadı; varsayılan ayarlar kullanılıyor."_qs))
+        << run.lines.join(u'\n').toStdString();
+}
