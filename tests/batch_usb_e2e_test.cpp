@@ -838,6 +838,31 @@ TEST_F(UsbBatch, AFullDiskLosesNoTrayNote) {
     EXPECT_EQ(bytes(u"cevap.dat"_qs), crlf({generated.dataLines[0]}));
 }
 
+// "okuma.mdb"'s log deleted while the program runs (another program, a cleaner): the batch
+// start says so and reads nothing, and the exit says so and still writes every stored sheet.
+TEST_F(UsbBatch, ADeletedLogIsToldAtBatchStartAndAtTheExit) {
+    formLines = kExam;
+    for (int s = 1; s <= 2; ++s) sheets.push_back(exam(QStringLiteral("10%1").arg(s), u"ABCDE"_qs));
+    const GeneratedDeck generated = prepare();
+    ScriptedOperator op({u"No"_qs});  // the empty tray
+    ProgramState state(op);
+    programStart(state, folder->path());
+    op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
+    startOrContinueBatch(state, u"sinav"_qs);
+    ASSERT_EQ(state.results.recordCount(), 2);
+    ASSERT_TRUE(QFile::remove(folder->filePath(u"okuma.mdb-wal"_qs)));
+    const qsizetype before = op.transcript().size();
+    startOrContinueBatch(state, u"sinav"_qs);
+    programExit(state, u"sinav"_qs);
+    const QStringList told = starting(op.transcript().mid(before), u"message OK"_qs);
+    ASSERT_EQ(told.size(), 2) << op.transcript().join(u'\n').toStdString();
+    for (const QString& message : told)
+        EXPECT_TRUE(message.contains(u"okuma.mdb-wal) program çalışırken silindi"_qs))
+            << message.toStdString();
+    EXPECT_EQ(starting(folder->log(), u"OMR_FeedSheet"_qs).size(), 3);  // two sheets, empty tray
+    EXPECT_EQ(bytes(u"cevap.dat"_qs), crlf({generated.dataLines[0], generated.dataLines[1]}));
+}
+
 // Rows an earlier batch left whose own data file cannot be written (its folder is gone): the
 // operator is asked whether to write them to another file, and varnel-batch's
 // --leftover-data answers for it. A No refuses the batch and keeps the rows.
