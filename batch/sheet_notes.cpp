@@ -1,6 +1,7 @@
 #include "batch/sheet_notes.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QList>
 
 #include "text/platform.h"
@@ -55,13 +56,18 @@ std::optional<SheetNote> SheetNotes::read(const QString& path) {
 
 bool SheetNotes::write(const QString& path, const SheetNote& note, bool synced) {
     if (file_.isOpen() && file_.fileName() != path) file_.close();
+    bool made = false;
     if (!file_.isOpen()) {
+        made = !QFileInfo::exists(path);
         file_.setFileName(path);
         if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) return false;
     }
     const QByteArray record = recordOf(note);
-    if (!file_.seek(0) || file_.write(record) != record.size()) return false;
-    return !synced || syncToDisk(file_.handle());
+    if (!writeAt(file_.handle(), 0, record.constData(), record.size())) return false;
+    if (!synced) return true;
+    // A new file's name must reach the disk with it.
+    if (made) syncFolderToDisk(QFileInfo(path).absolutePath());
+    return syncToDisk(file_.handle());
 }
 
 void SheetNotes::close() {

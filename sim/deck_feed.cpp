@@ -62,7 +62,11 @@ void DeckFeed::advance() {
             if (f.onError) f.onError(error_);
             return;
         }
-        if ((front_ = f.parser.takeSheet())) return;
+        // Asked only when there is one: an empty sheet is made at every call.
+        if (f.parser.sheetDone()) {
+            front_ = f.parser.takeSheet();
+            return;
+        }
     }
     f.ended = true;
     if (f.lines.failed()) {

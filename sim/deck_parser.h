@@ -20,6 +20,8 @@ class DeckParser {
     // A sheet the lines so far completed, taken out of the parser; at the end of the deck
     // (`last`) also the sheet still open.
     std::optional<DeckSheet> takeSheet(bool last = false);
+    // True when the lines so far completed a sheet (takeSheet() gives it).
+    bool sheetDone() const { return done_.has_value(); }
 
     const DeckSetup& setup() const { return setup_; }
     int lineNumber() const { return lineNo_; }

@@ -34,6 +34,17 @@ bool syncToDisk(int fd) {
 
 void syncFolderToDisk(const QString&) {}
 
+bool writeAt(int fd, qint64 offset, const char* data, qint64 size) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD written = 0;
+    return handle != INVALID_HANDLE_VALUE &&
+           WriteFile(handle, data, static_cast<DWORD>(size), &written, &at) != 0 &&
+           written == static_cast<DWORD>(size);
+}
+
 InputWait waitForInput(qintptr, int) {
     return InputWait::NotHere;
 }
@@ -87,6 +98,10 @@ SocketWait waitForSocket(qintptr socket, bool forWrite, qintptr, int millisecond
 
 bool syncToDisk(int fd) {
     return ::fsync(fd) == 0;
+}
+
+bool writeAt(int fd, qint64 offset, const char* data, qint64 size) {
+    return ::pwrite(fd, data, static_cast<std::size_t>(size), static_cast<off_t>(offset)) == size;
 }
 
 void syncFolderToDisk(const QString& folder) {

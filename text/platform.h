@@ -12,6 +12,10 @@ namespace varnel {
 // (fsync, FlushFileBuffers). False when the system says it could not.
 bool syncToDisk(int fd);
 
+// Writes `size` bytes at `offset` of the open file with this C runtime descriptor in one call,
+// leaving its position as it was. False when not all were written.
+bool writeAt(int fd, qint64 offset, const char* data, qint64 size);
+
 // Writes a folder's entries (the names of new files) to the disk where the system keeps them
 // apart from the files; a no-op where it does not.
 void syncFolderToDisk(const QString& folder);
