@@ -29,9 +29,11 @@ TEST(KillTool, FailsWhenFewerKillsHappenedThanAsked) {
     QTemporaryDir build;
     ASSERT_TRUE(QDir(build.path()).mkpath(QStringLiteral("batch")));
     ASSERT_TRUE(QDir(build.path()).mkpath(QStringLiteral("sim/omrapi")));
+    ASSERT_TRUE(QDir(build.path()).mkpath(QStringLiteral("sim/omrusb")));
     writeScript(build.filePath(QStringLiteral("batch/varnel-batch")), "exit 0");
     writeScript(build.filePath(QStringLiteral("sim/varnel-deck")), ": >\"$4\"");
     writeScript(build.filePath(QStringLiteral("sim/omrapi/libOMRAPI.so")), "");
+    writeScript(build.filePath(QStringLiteral("sim/omrusb/libOmrUsb.so")), "");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KILL_TEST_SHEETS"), QStringLiteral("0"));
