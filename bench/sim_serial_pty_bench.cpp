@@ -6,11 +6,11 @@
 //   max(status pause, line time of that tray command, "?" and the status)
 //     + line time of every byte after the status,
 // because the line carries the first three while the program pauses: no sheet can take less.
-// `ratio` is the median over the sheets of time / floor, `ratio_mean` the sum of the times over
-// the sum of the floors. `pause_ms` is the status pause as the program ran it (from "?" written
-// to its next look at the port), `wire_ms` the line time of all the sheet's bytes.
-// `cpu_waiting_ms` is the processor time a sheet costs beyond that pause: the waits for the
-// reader and the decoding.
+// `ratio` is the median over the sheets of time / floor, `ratio_min` the least of them,
+// `ratio_mean` the sum of the times over the sum of the floors. `pause_ms` is the status pause as
+// the program ran it (from "?" written to its next look at the port), `wire_ms` the line time of
+// all the sheet's bytes. `cpu_waiting_ms` is the processor time a sheet costs beyond that pause:
+// the waits for the reader and the decoding.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -201,6 +201,8 @@ void SerialPtySheet(benchmark::State& bench) {
     const double sheets = static_cast<double>(bench.iterations());
     bench.counters["ratio"] = median(ratios);
     bench.counters["ratio_mean"] = sheetSeconds / floorSeconds;
+    bench.counters["ratio_min"] =
+        ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
     bench.counters["floor_ms"] = 1e3 * floorSeconds / sheets;
     bench.counters["pause_ms"] = 1e3 * pauseSeconds / sheets;
     bench.counters["wire_ms"] = 1e3 * wireSeconds / sheets;
