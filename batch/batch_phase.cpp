@@ -39,4 +39,12 @@ void batchEnded(ProgramState& state) {
     setRunningButtons(state.op, false);
 }
 
+void settingsChanged(ProgramState& state) {
+    if (!continuesBatch(state) || &chosenReader(state) == state.batch.reader) return;
+    state.stopPhase = state.phase = BatchPhase::Idle;
+    state.batch.ContinueBatch = false;
+    state.batch.reader = nullptr;
+    state.op.setText(Control::Command1, command1Caption(state));
+}
+
 }  // namespace varnel

@@ -28,4 +28,10 @@ void batchStopped(ProgramState& state, BatchPhase how);
 // The batch ended (or did not start): the buttons as between batches.
 void batchEnded(ProgramState& state);
 
+// The settings panel closed with new settings. A batch stopped on another reader than the
+// settings now choose ends: "Devam" would read with a reader never set up for its form. The
+// next Click sets a new batch up ("&Oku"); the rows of the batch that ended stay in the
+// results tables until the next batch start or the exit writes them to their data file.
+void settingsChanged(ProgramState& state);
+
 }  // namespace varnel

@@ -39,7 +39,7 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     op.setTicks(&state.ticks);
     if (!options.simulatedTime)
         op.useRealTime([&state] { return state.settings.timer2IntervalMs(); });
-    op.setStopAfter(options.stopAfter, [&state] { Command12_Click(state); });
+    op.setStopAfter(options.stopAfter, [&state] { requestStop(state); });
 
     QElapsedTimer clock;
     clock.start();
@@ -68,9 +68,9 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
     bool exported = true;
     try {
         programStart(state, options.programDir);
-        Command1_Click(state, options.formName);
+        startOrContinueBatch(state, options.formName);
         if (options.continueAfterStop && continuesBatch(state))
-            Command1_Click(state, options.formName);
+            startOrContinueBatch(state, options.formName);
         exported = programExit(state, options.formName);
     } catch (const ProgramEnd&) {
         op.note(QStringLiteral("program end"));

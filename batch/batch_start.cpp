@@ -130,6 +130,7 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
         return false;
     }
     ReaderBackend& reader = chosenReader(state);
+    batch.reader = &reader;
     if (!reader.open()) return false;
     const QString previousDataFile = batch.DataFile;
     const QString previousErrorFile = batch.ErrorFileName;
@@ -146,7 +147,9 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
         state.op.setText(Control::Label13, shortDataName(batch.DataFile));
         return false;
     };
-    if (!readForm(state, reader) || !reader.prepareForm()) return refuse();
+    if (!readForm(state, reader)) return refuse();
+    const std::optional<FormPlan> plan = reader.prepareForm();
+    if (!plan) return refuse();
     // Before the data file is looked at: the rows left over may belong to it.
     if (!exportLeftovers(state)) return refuse();
     state.ErrorFile.close();
@@ -154,7 +157,7 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
     state.op.setText(Control::Label2_0, QString::number(batch.SheetCount));
     state.op.setText(Control::Label2_3, QString::number(batch.ErrorSheetCount));
     askWindowValues(state);
-    if (!state.results.rebuild(batch.form) ||
+    if (!state.results.rebuild(batch.form, plan->FieldSizes) ||
         !state.results.setBatchInfo({batch.DataFile, batch.AppendAnswer})) {
         state.op.message(
             QStringLiteral("Sonuç tabloları oluşturulamadı.") + u'\r' + state.results.lastError(),
@@ -167,15 +170,16 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
 
 }  // namespace
 
-void Command12_Click(ProgramState& state) {
-    state.batch.StopRequested = 1;
+void requestStop(ProgramState& state) {
+    state.batch.StopRequested = true;
 }
 
-void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaAdi) {
+void readBatch(ProgramState& state, const QString& fmt_dosya, const QString& DosyaAdi) {
     BatchState& batch = state.batch;
     if (!batch.ContinueBatch) {
         batch.FmtFile = fmt_dosya;
         if (!setUp(state, DosyaAdi)) {
+            batch.reader = nullptr;
             batchEnded(state);
             return;
         }
@@ -192,15 +196,20 @@ void Reader(ProgramState& state, const QString& fmt_dosya, const QString& DosyaA
                                                 "kağıtlar yine ikinci çıkış tepsisine ayrılıyor."),
                              Buttons::Ok, Icon::Error);
     }
+    // Only a batch that was set up continues.
+    if (!batch.reader) {
+        batchEnded(state);
+        return;
+    }
     runSheetCycle(state);
 }
 
-void Command1_Click(ProgramState& state, const QString& formName) {
+void startOrContinueBatch(ProgramState& state, const QString& formName) {
     QDir::setCurrent(state.ProgramDir);
     batchRunning(state);
     if (continuesBatch(state)) {
         state.batch.ContinueBatch = true;
-        Reader(state, QString(), QString());
+        readBatch(state, QString(), QString());
         return;
     }
     state.batch.IdlePollLimit =
@@ -220,7 +229,7 @@ void Command1_Click(ProgramState& state, const QString& formName) {
         batchEnded(state);
         return;
     }
-    Reader(state, fmt, cutDataName(chosen));
+    readBatch(state, fmt, cutDataName(chosen));
 }
 
 }  // namespace varnel

@@ -82,7 +82,7 @@ void waitForCenter(ProgramState& state) {
 }  // namespace
 
 void programStart(ProgramState& state, const QString& programDir) {
-    state.Exiting = 0;
+    state.Exiting = false;
     state.ProgramDir = QDir(programDir).absolutePath();
     QDir::setCurrent(state.ProgramDir);
     // A database that cannot be used is left untouched and reported now; every batch start
@@ -94,7 +94,7 @@ void programStart(ProgramState& state, const QString& programDir) {
     state.batch.SheetCount = 0;
     state.batch.ErrorSheetCount = 0;
     state.batch.ContinueBatch = false;
-    state.batch.StopRequested = 0;
+    state.batch.StopRequested = false;
     state.settings = readSettingsFile(state.ProgramDir);
     // The export rules need the settings (extension, separator); nothing else may come first.
     recoverLeftRows(state);
@@ -102,7 +102,7 @@ void programStart(ProgramState& state, const QString& programDir) {
 }
 
 bool programExit(ProgramState& state, const QString& formName) {
-    state.Exiting = 1;
+    state.Exiting = true;
     const BatchState& batch = state.batch;
     // The export shows the hourglass and hides the sheet display while it writes.
     state.op.setBusyCursor(true);

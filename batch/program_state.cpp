@@ -1,19 +1,18 @@
 #include "batch/program_state.h"
 
+#include "batch/reader_conditions.h"
+
 namespace varnel {
 
-ProgramState::ProgramState(Operator& oper)
+ProgramState::ProgramState(Operator& oper, std::span<const ReaderEntry> readerTable)
     : op(oper),
       readerContext{op,
                     settings,
                     ProgramDir,
-                    ticks,
                     batch.form,
-                    WindowText,
                     batch.IdlePollLimit,
                     ShowRawReply,
-                    {[this] { batchStopped(*this, BatchPhase::StoppedOnEmptyTray); },
-                     [this] { closeOpenFiles(*this); }}},
-      readers(readerContext) {}
+                    [this](const ReaderCondition& c) { return answerReaderCondition(*this, c); }},
+      readers(readerContext, readerTable) {}
 
 }  // namespace varnel

@@ -27,7 +27,7 @@ inline constexpr int kAppendNo = 7;
 // The batch's flags, counters and file names, kept from batch to batch.
 struct BatchState {
     bool ContinueBatch = false;  // "Devam" pressed: skip the set-up
-    int StopRequested = 0;       // 1 once "&Dur" was pressed
+    bool StopRequested = false;  // "&Dur" was pressed
     QString FmtFile;             // full path of the form file
     QString DataFile;            // data file name with extension
     QString ErrorFileName;       // the ".hat" file beside it
@@ -38,6 +38,9 @@ struct BatchState {
     qint64 PrintCount = 0;
     int IdlePollLimit = 1000;
     FormDefinition form;
+    // The batch's reader: picked from the settings when the batch is set up, and kept until
+    // the batch ends, "Devam" included.
+    ReaderBackend* reader = nullptr;
 };
 
 // Batch events for a transcript (varnel-batch, tests); the window ignores them.
@@ -51,7 +54,9 @@ struct BatchEvents {
 };
 
 struct ProgramState {
-    explicit ProgramState(Operator& oper);
+    // The readers are those of the registry's table; tests may hand another table.
+    explicit ProgramState(Operator& oper,
+                          std::span<const ReaderEntry> readerTable = varnel::readerTable());
     ProgramState(const ProgramState&) = delete;
     ProgramState& operator=(const ProgramState&) = delete;
 
@@ -63,7 +68,7 @@ struct ProgramState {
     // What the batch returns to when its cycle ends: Idle until it is first stopped, then how
     // it was stopped, for good.
     BatchPhase stopPhase = BatchPhase::Idle;
-    int Exiting = 0;
+    bool Exiting = false;  // the exit has begun
 
     // The sheet in hand.
     WindowTexts WindowText;
@@ -89,9 +94,19 @@ struct ProgramState {
     Readers readers;
 };
 
-// The reader that the settings choose.
+// The reader that the settings choose, which the next batch will read with.
 inline ReaderBackend& chosenReader(ProgramState& state) {
     return state.readers.chosen(state.settings);
+}
+
+// The reader of the batch in hand.
+inline ReaderBackend& batchReader(ProgramState& state) {
+    return *state.batch.reader;
+}
+
+// The sheet in hand as a turn writes it: its texts and the batch's typed values.
+inline Sheet sheetInHand(ProgramState& state) {
+    return {state.WindowText, TypedValues(state.batch.form)};
 }
 
 // "Closes every file that the program has open": the error file. The results database is

@@ -106,8 +106,8 @@ bool checkWindow(ProgramState& state, int i) {
 
 // The accepted sheet's output; false when the barcode rejects it or its row could not be kept.
 bool outputAccepted(ProgramState& state) {
-    ReaderBackend& reader = chosenReader(state);
-    if (!reader.readBarcode()) return false;
+    ReaderBackend& reader = batchReader(state);
+    if (!reader.readBarcode(state.WindowText)) return false;
     const FormDefinition& form = state.batch.form;
     state.DisplayText = displayText(form, state.WindowText);
     const qint64 sira = state.batch.SheetCount + 1;
@@ -116,7 +116,7 @@ bool outputAccepted(ProgramState& state) {
     if (!state.results.addRecord(state.WindowText.first(form.WindowCount), sira)) {
         // Every later sheet would fail the same way (a full disk, a lost permission): the batch
         // stops as "&Dur" stops it, with one message, and goes on with "Devam".
-        state.batch.StopRequested = 1;
+        state.batch.StopRequested = true;
         state.op.message(
             QStringLiteral("Kağıt kaydedilemedi, ikinci çıkış tepsisine ayrıldı.") + u'\r' +
                 QStringLiteral("okuma.mdb: ") + problemCause(state.results.lastFailure()) + u'\r' +
@@ -145,7 +145,7 @@ SheetResult checkAndOutput(ProgramState& state) {
     state.SheetOk = true;
     state.ErrorWindows.clear();
     state.ConditionFlags.fill(0);
-    ReaderBackend& reader = chosenReader(state);
+    ReaderBackend& reader = batchReader(state);
     for (int i = 1; i <= state.batch.form.WindowCount; ++i) {
         if (!checkWindow(state, i)) {
             // The reader would feed a sheet it still holds again; the rejected sheet is put
@@ -155,7 +155,7 @@ SheetResult checkAndOutput(ProgramState& state) {
             return SheetResult::Rejected;
         }
     }
-    reader.imprint(state.batch.PrintCount);
+    if (reader.imprint(state.batch.PrintCount)) ++state.batch.PrintCount;
     if (!state.SheetOk) {
         errorSheetOutput(state);
         return SheetResult::Error;
@@ -177,7 +177,7 @@ void errorSheetOutput(ProgramState& state) {
     }
     ++state.batch.ErrorSheetCount;
     state.op.setText(Control::Label2_3, QString::number(state.batch.ErrorSheetCount));
-    chosenReader(state).putInTray(Tray::Error);
+    batchReader(state).putInTray(Tray::Error);
     if (state.settings.StopOnError == 1 && !state.ErrorWindows.isEmpty())
         state.op.message(state.ErrorWindows + QStringLiteral(" nolu pencere(ler)de hata var!"),
                          Buttons::Ok);

@@ -34,16 +34,20 @@ int sizeOfType(const QString& type) {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-int fieldSizeOf(const FormDefinition& form, int window) {
+// Window i's field size: the reader's own where it gives one, else the form's.
+int fieldSizeOf(const FormDefinition& form, const QStringList& FieldSizes, int window) {
     if (window < 1 || static_cast<std::size_t>(window) > form.windows.size()) return 0;
-    return std::max(0, static_cast<int>(textInt16(form.window(window).FieldSize)));
+    const QString& size =
+        FieldSizes.isEmpty() ? form.window(window).FieldSize : FieldSizes.value(window - 1);
+    return std::max(0, static_cast<int>(textInt16(size)));
 }
 
-QString createTable(const QString& table, const FormDefinition& form, int first, int last) {
+QString createTable(const QString& table, const FormDefinition& form, const QStringList& FieldSizes,
+                    int first, int last) {
     QString sql = QStringLiteral("CREATE TABLE ") + quoted(table) + QStringLiteral(" (");
     for (int i = first; i <= last; ++i)
         sql += quoted(fieldName(i)) + QStringLiteral(" VARCHAR(") +
-               QString::number(fieldSizeOf(form, i)) + QStringLiteral("), ");
+               QString::number(fieldSizeOf(form, FieldSizes, i)) + QStringLiteral("), ");
     return sql + QStringLiteral("\"Sira\" REAL)");
 }
 
@@ -353,7 +357,7 @@ QSqlDatabase ResultsDb::database() const {
     return d->db();
 }
 
-bool ResultsDb::rebuild(const FormDefinition& form) {
+bool ResultsDb::rebuild(const FormDefinition& form, const QStringList& FieldSizes) {
     if (!d->usable) return false;
     const int windows = std::clamp(form.WindowCount, 0, kMaxWindows);
     const int mainCount = std::min(windows, kMainFieldLimit);
@@ -372,13 +376,14 @@ bool ResultsDb::rebuild(const FormDefinition& form) {
     QStringList steps = {
         QStringLiteral("DROP TABLE IF EXISTS \"okuma\""),
         QStringLiteral("DROP TABLE IF EXISTS \"okumaa\""),
-        createTable(QStringLiteral("okuma"), form, 1, mainCount),
+        createTable(QStringLiteral("okuma"), form, FieldSizes, 1, mainCount),
     };
     if (form.KeyWindow >= 1 && form.KeyWindow <= mainCount)
         steps << QStringLiteral("CREATE INDEX \"bir\" ON \"okuma\" (") +
                      quoted(fieldName(form.KeyWindow)) + u')';
     if (overflowCount > 0) {
-        steps << createTable(QStringLiteral("okumaa"), form, kMainFieldLimit + 1, windows);
+        steps << createTable(QStringLiteral("okumaa"), form, FieldSizes, kMainFieldLimit + 1,
+                             windows);
         // The export finds each row's overflow row by "Sira".
         steps << QStringLiteral("CREATE INDEX \"okumaa_Sira\" ON \"okumaa\" (\"Sira\")");
     }

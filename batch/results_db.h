@@ -91,7 +91,9 @@ class ResultsDb {
     // The rebuild at batch start: drops "okuma" and "okumaa", creates them for the form
     // (Create_Result_Tables("okuma")), and rewrites "AlanAdi". A grid model on "okuma" must be
     // cleared first: SQLite refuses to drop a table that a pending query still reads.
-    bool rebuild(const FormDefinition& form);
+    // FieldSizes, when given, are the windows' field sizes in place of the form's FieldSize
+    // (the reader's own reading of the form, FormPlan).
+    bool rebuild(const FormDefinition& form, const QStringList& FieldSizes = {});
     int OverflowFieldCount() const;
     // Number of window fields of "okuma" and "okumaa" together, and their sizes in window
     // order (the grid's column widths are FieldSize x 170 twips).

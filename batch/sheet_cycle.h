@@ -8,4 +8,7 @@ struct ProgramState;
 // Runs turns of the chosen reader until the batch ends, then restores the buttons.
 void runSheetCycle(ProgramState& state);
 
+// A pause of `ticks` ticks of Timer1, counted from zero, while the event loop runs.
+void pauseTicks(ProgramState& state, int ticks);
+
 }  // namespace varnel

@@ -82,7 +82,7 @@ Timing runOnce(const QStringList& form, const QString& deck, const QString& merk
                 std::lock_guard lock(*latencyMutex);
                 latenciesMs->push_back(static_cast<double>(d.count()) / 1000.0);
             });
-        Command1_Click(state, QStringLiteral("sinav"));
+        startOrContinueBatch(state, QStringLiteral("sinav"));
         programExit(state, QStringLiteral("sinav"));
     }
     const std::chrono::duration<double> whole = Clock::now() - began;

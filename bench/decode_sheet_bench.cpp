@@ -32,14 +32,14 @@ constexpr int kThreshold = 7;
 class Sheet {
   public:
     Sheet() {
-        for (int p = 0; p < UsbMarks::kPositions; ++p)
-            for (int l = 0; l < UsbMarks::kLines; ++l) marks.set(p, l, paper_(rng_));
+        for (int p = 0; p < MarkGrid::kPositions; ++p)
+            for (int l = 0; l < MarkGrid::kLines; ++l) marks.set(p, l, paper_(rng_));
     }
     void mark(int position, int line, int level = 0) {
         marks.set(position - 1, line - 1, level ? level : pencil_(rng_));
     }
     int pencil() { return pencil_(rng_); }
-    UsbMarks marks;
+    MarkGrid marks;
 
   private:
     std::mt19937 rng_{42};
@@ -86,7 +86,7 @@ std::vector<Window> fillIn(Sheet& sheet) {
     return windows;
 }
 
-QString decode(const UsbMarks& m, const Window& w) {
+QString decode(const MarkGrid& m, const Window& w) {
     static const DecodeOptions o;
     static const QString YonuX = QStringLiteral("1");
     return w.tip == 'T' ? USB_Ts_Coz(m, o, w.x1, w.x2, w.y1, w.y2, kThreshold, w.Cozx, YonuX, 1)

@@ -35,7 +35,7 @@ void SerialSheet(benchmark::State& bench) {
             testing::serialReader(state).formWindow(w.Win, w.Tip);
         const qint64 before = wire->bytesWritten() + wire->bytesRead();
         bench.ResumeTiming();
-        benchmark::DoNotOptimize(testing::serialReader(state).turn());
+        benchmark::DoNotOptimize(testing::turnOf(state, testing::serialReader(state)));
         bench.PauseTiming();
         bytes = wire->bytesWritten() + wire->bytesRead() - before;
         testing::serialConnection(state).port.reset();

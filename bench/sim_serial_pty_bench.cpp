@@ -181,7 +181,7 @@ void SerialPtySheet(benchmark::State& bench) {
         const double cpu = threadCpuSeconds();
         const auto start = Clock::now();
         if (inHand) backend.putInTray(Tray::Accepted);
-        const TurnOutcome outcome = backend.turn();
+        const TurnOutcome outcome = testing::turnOf(state, backend);
         const double took = seconds(start);
         inHand = outcome == TurnOutcome::Sheet;
         if (!inHand) bench.SkipWithError("no sheet");

@@ -38,8 +38,10 @@ endfunction()
 
 # The rooms stand in layers: a room links exactly the rooms its files include, and only rooms
 # set up before it. An include of a room not linked, a link no file needs, or a link upward
-# (to a room added later) stops the configuration, and with it the build.
-function(varnel_check_room_includes room files libs)
+# (to a room added later) stops the configuration, and with it the build. A reader room (one
+# set up with READER) is linked only by rooms set up with LINKS_READERS: the registry, which
+# builds every reader, and the simulators; everything else goes through the registry's table.
+function(varnel_check_room_includes room files libs links_readers)
   set(included)
   foreach(file ${files})
     file(STRINGS ${file} lines REGEX "^#include \"[a-z0-9_]+/")
@@ -61,6 +63,13 @@ function(varnel_check_room_includes room files libs)
     endif()
   endforeach()
   set(problems)
+  get_property(reader_rooms GLOBAL PROPERTY VARNEL_READER_ROOMS)
+  foreach(lib ${linked})
+    if(lib IN_LIST reader_rooms AND NOT links_readers)
+      list(APPEND problems
+           "${room} links ${lib}, a reader room: only the registry builds readers (LINKS_READERS)")
+    endif()
+  endforeach()
   foreach(lib ${included})
     if(NOT lib IN_LIST linked)
       string(REGEX REPLACE "^varnel_" "" other ${lib})
@@ -102,14 +111,18 @@ function(varnel_test name)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# varnel_room(name LIBS ...): the room's library from every .cpp file of its folder, and one
-# test executable per tests/<room>_*_test.cpp file, linked with the room's library.
+# varnel_room(name [READER] [LINKS_READERS] LIBS ...): the room's library from every .cpp file
+# of its folder, and one test executable per tests/<room>_*_test.cpp file, linked with the
+# room's library. READER marks a reader room; LINKS_READERS lets a room link reader rooms.
 # Sub-folders that hold a CMakeLists.txt (programs, shared libraries) are added as well.
 function(varnel_room room)
-  cmake_parse_arguments(ARG "" "" "LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "READER;LINKS_READERS" "" "LIBS;TEST_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  varnel_check_room_includes(${room} "${sources};${headers}" "${ARG_LIBS}")
+  varnel_check_room_includes(${room} "${sources};${headers}" "${ARG_LIBS}" "${ARG_LINKS_READERS}")
+  if(ARG_READER)
+    set_property(GLOBAL APPEND PROPERTY VARNEL_READER_ROOMS varnel_${room})
+  endif()
   varnel_library(${room} SOURCES ${sources} LIBS ${ARG_LIBS})
   file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${room}_*_test.cpp
                                     ${PROJECT_SOURCE_DIR}/tests/${room}_test.cpp)

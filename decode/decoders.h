@@ -22,15 +22,15 @@ struct DecodeOptions {
 inline constexpr qsizetype kMaxWindowText = 65536;
 
 // Mark-table decoders. Window cell (x, y) is table cell (position y - 1, line x - 1).
-QString USB_Ts_Coz(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2, int t,
+QString USB_Ts_Coz(const MarkGrid& m, const DecodeOptions& o, int x1, int x2, int y1, int y2, int t,
                    const QString& Cozx, const QString& YonuX, int Araligi);
-QString USB_Hr_Coz(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2, int t,
+QString USB_Hr_Coz(const MarkGrid& m, const DecodeOptions& o, int x1, int x2, int y1, int y2, int t,
                    const QString& Cozx, const QString& YonuX, int Araligi);
-QString USB_Ts_Coz_Coklu(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
+QString USB_Ts_Coz_Coklu(const MarkGrid& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
                          int t, const QString& Cozx, const QString& YonuX, int Araligi);
-QString USB_Hr_Coz_Coklu(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
+QString USB_Hr_Coz_Coklu(const MarkGrid& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
                          int t, const QString& Cozx, const QString& YonuX);
-QString USB_Kutu_Coz(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
+QString USB_Kutu_Coz(const MarkGrid& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
                      int t, const QString& Cozx, const QString& YonuX, int Araligi);
 
 QString SR410TsCoz(const Sr410Marks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,

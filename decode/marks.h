@@ -38,8 +38,10 @@ class MarkMatrix {
     std::array<Cell, static_cast<std::size_t>(Positions) * Lines> cells_{};
 };
 
-// Filled by OMR_GetMarks: 48 bytes a reading line.
-using UsbMarks = MarkMatrix<std::uint8_t, 48, 155>;
+// The mark grid of one sheet side: the darkness (0-15) of each of 48 positions on each of 155
+// reading lines. The readers' common currency: OMR_GetMarks fills it 48 bytes a reading line,
+// and any reader that sees the marks itself hands the same grid to the one decode step.
+using MarkGrid = MarkMatrix<std::uint8_t, 48, 155>;
 // Filled from the text of an SR-410 reader.
 using Sr410Marks = MarkMatrix<std::int8_t, 16, 117>;
 

@@ -309,27 +309,27 @@ QString decodeTable(const TableDecoder& d, const Matrix& m, const DecodeOptions&
 
 }  // namespace
 
-QString USB_Ts_Coz(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2, int t,
+QString USB_Ts_Coz(const MarkGrid& m, const DecodeOptions& o, int x1, int x2, int y1, int y2, int t,
                    const QString& Cozx, const QString& YonuX, int Araligi) {
     return decodeTable(kUsbTs, m, o, Window(x1, x2, y1, y2, Araligi), t, Cozx, YonuX);
 }
 
-QString USB_Hr_Coz(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2, int t,
+QString USB_Hr_Coz(const MarkGrid& m, const DecodeOptions& o, int x1, int x2, int y1, int y2, int t,
                    const QString& Cozx, const QString& YonuX, int Araligi) {
     return decodeTable(kUsbHr, m, o, Window(x1, x2, y1, y2, Araligi), t, Cozx, YonuX);
 }
 
-QString USB_Ts_Coz_Coklu(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
+QString USB_Ts_Coz_Coklu(const MarkGrid& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
                          int t, const QString& Cozx, const QString& YonuX, int Araligi) {
     return decodeTable(kUsbTsC, m, o, Window(x1, x2, y1, y2, Araligi), t, Cozx, YonuX);
 }
 
-QString USB_Hr_Coz_Coklu(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
+QString USB_Hr_Coz_Coklu(const MarkGrid& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
                          int t, const QString& Cozx, const QString& YonuX) {
     return decodeTable(kUsbHrM, m, o, Window(x1, x2, y1, y2, 1), t, Cozx, YonuX);
 }
 
-QString USB_Kutu_Coz(const UsbMarks& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
+QString USB_Kutu_Coz(const MarkGrid& m, const DecodeOptions& o, int x1, int x2, int y1, int y2,
                      int t, const QString& Cozx, const QString& YonuX, int Araligi) {
     return decodeTable(kUsbBox, m, o, Window(x1, x2, y1, y2, Araligi), t, Cozx, YonuX);
 }

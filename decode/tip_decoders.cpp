@@ -4,7 +4,7 @@ namespace varnel {
 
 namespace {
 
-using Decoder = QString (*)(const UsbMarks&, const DecodeOptions&, int, int, int, int, int,
+using Decoder = QString (*)(const MarkGrid&, const DecodeOptions&, int, int, int, int, int,
                             const QString&, const QString&, int);
 using Sr410Decoder = QString (*)(const Sr410Marks&, const DecodeOptions&, int, int, int, int, int,
                                  const QString&, const QString&, int);
@@ -31,8 +31,8 @@ std::optional<QString> byTip(const Family<Marks, Fn, FnM>& f, const Marks& m,
     return std::nullopt;
 }
 
-using UsbFamily = Family<UsbMarks, Decoder,
-                         QString (*)(const UsbMarks&, const DecodeOptions&, int, int, int, int, int,
+using UsbFamily = Family<MarkGrid, Decoder,
+                         QString (*)(const MarkGrid&, const DecodeOptions&, int, int, int, int, int,
                                      const QString&, const QString&)>;
 using Sr410Family = Family<Sr410Marks, Sr410Decoder,
                            QString (*)(const Sr410Marks&, const DecodeOptions&, int, int, int, int,
@@ -43,7 +43,7 @@ const Sr410Family kSr410{nullptr, SR410TsCoz, SR410HrCoz, SR410TsCozCoklu, SR410
 
 }  // namespace
 
-std::optional<QString> decodeByTip(const UsbMarks& m, const DecodeOptions& o, const WindowDef& w,
+std::optional<QString> decodeByTip(const MarkGrid& m, const DecodeOptions& o, const WindowDef& w,
                                    int t, bool boxes) {
     return byTip(kUsb, m, o, w, t, boxes);
 }

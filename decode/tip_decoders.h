@@ -14,7 +14,7 @@ namespace varnel {
 // Window w's text from the table with threshold t; nothing when its Tip names no decoder (the
 // window keeps its text). Box windows are decoded only when `boxes` is set; the SR-410 table
 // has no box decoder.
-std::optional<QString> decodeByTip(const UsbMarks& m, const DecodeOptions& o, const WindowDef& w,
+std::optional<QString> decodeByTip(const MarkGrid& m, const DecodeOptions& o, const WindowDef& w,
                                    int t, bool boxes);
 std::optional<QString> decodeByTip(const Sr410Marks& m, const DecodeOptions& o, const WindowDef& w,
                                    int t);

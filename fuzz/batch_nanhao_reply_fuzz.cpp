@@ -10,6 +10,7 @@
 #include "formdef/form_reader.h"
 #include "nanhao/nanhao_backend.h"
 #include "nanhao/nanhao_script.h"
+#include "settings/settings_file.h"
 #include "text/cp1254.h"
 
 using namespace varnel;
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One program state for the whole run, as the main window keeps one.
     static ScriptedOperator op;
     static ProgramState state(op);
-    state.settings.nanhao = true;
+    selectReader(state.settings, ReaderKind::Nanhao);
     // The form, its checks and its script are the set-up of the cutting: they are made again
     // only when the form differs from the last input's (most mutations change the reply).
     static bool haveForm = false, usable = false;
@@ -44,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!usable) return 0;
     state.WindowText = WindowTexts();
     state.WindowText.reserveWindows(state.batch.form.WindowCount);
-    state.readers.get<NanhaoBackend>().cutReply(fromCp1254(replyBytes));
+    state.readers.get<NanhaoBackend>().cutReply(fromCp1254(replyBytes), state.WindowText);
     return 0;
 }

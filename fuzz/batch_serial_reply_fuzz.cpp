@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     state.batch.form = std::move(form);
     state.WindowText.reserveWindows(state.batch.form.WindowCount);
-    state.readers.get<SekonicSerialBackend>().decodeReply(QString::fromLatin1(replyBytes));
+    Sheet sheet = sheetInHand(state);
+    state.readers.get<SekonicSerialBackend>().decodeReply(QString::fromLatin1(replyBytes), sheet);
     return 0;
 }

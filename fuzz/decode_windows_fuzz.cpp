@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     o.MultiMarkSymbol = field(1);
     o.BlankSymbol = field(2);
 
-    UsbMarks usb;
-    if (rest > 0) std::memcpy(usb.data(), data + r.at, std::min(rest, UsbMarks::size()));
+    MarkGrid usb;
+    if (rest > 0) std::memcpy(usb.data(), data + r.at, std::min(rest, MarkGrid::size()));
     Sr410Marks sr;
     fillSr410Marks(sr, QString(line).replace(u'/', u'\r'));
 

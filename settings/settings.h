@@ -10,9 +10,18 @@ namespace varnel {
 
 enum class Connection { Com1 = 0, Com2 = 1, Usb = 2, Usb731 = 3 };  // Option1(n)
 
+// The reader the settings choose. The file names it by two lines (the connection, line 1, and
+// the reader family, line 18); the registry (readers/registry) maps each kind to its backend,
+// its name and its place in the settings panel.
+enum class ReaderKind { SekonicSerial, SekonicUsb, Nanhao };
+
 struct Settings {
-    // line 1: Option1(0) "Com1", (1) "Com2", (2) "USB", (3) "USB 731"
+    // line 1: Option1(0) "Com1", (1) "Com2", (2) "USB", (3) "USB 731"; the serial reader's port
     Connection connection = Connection::Com1;
+    // lines 1 and 18: "Nanhao" (line 18) is the Nanhao reader, reached over USB; else "USB" is
+    // the Sekonic USB reader and any other connection the Sekonic serial reader. Kept in step
+    // with the connection by selectReader and selectConnection (settings_file.h).
+    ReaderKind reader = ReaderKind::SekonicSerial;
     // line 2: Option2(0) "38400" when true, Option2(1) "19200" when false
     bool baud38400 = true;
     // line 3: Option2(2) "Var" when true, Option2(3) "Yok" when false (frame "Çift Çıkış Tepsisi")
@@ -47,8 +56,7 @@ struct Settings {
     int PrintPosition = 0;
     // lines 15-17: Check5(0) "Sıra No", Check5(1) "Okundu", Check5(2) "Tarih && Saat"
     std::array<int, 3> check5{0, 0, 0};
-    // line 18: Option2(9) "Sekonic" when false, Option2(8) "Nanhao" when true
-    bool nanhao = false;
+    // line 18: Option2(9) "Sekonic", Option2(8) "Nanhao": the reader, above
     // line 19: Check7 "SR-410"
     int check7 = 0;
     // line 21
@@ -62,11 +70,6 @@ struct Settings {
     // Derived: two-sided machine and two-sided paper.
     bool TwoSidedReading = false;
 
-    QString ReaderKind() const {
-        return nanhao ? QStringLiteral("Nanhao") : QStringLiteral("Sekonic");
-    }
-    bool usb() const { return connection == Connection::Usb; }
-    bool serial() const { return !usb(); }
     bool sr410() const { return check7 != 0; }
     bool barcode() const { return check3 != 0; }
     bool separatorOn() const { return check9 != 0; }

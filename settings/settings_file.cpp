@@ -65,18 +65,26 @@ QString numberLine(int value) {
 }  // namespace
 
 void selectConnection(Settings& s, Connection connection) {
-    s.connection = s.nanhao ? Connection::Usb : connection;
+    if (s.reader == ReaderKind::Nanhao) {
+        s.connection = Connection::Usb;
+        return;
+    }
+    s.connection = connection;
+    s.reader = connection == Connection::Usb ? ReaderKind::SekonicUsb : ReaderKind::SekonicSerial;
 }
 
-void selectReaderFamily(Settings& s, bool nanhao) {
-    s.nanhao = nanhao;
-    if (nanhao) s.connection = Connection::Usb;
+void selectReader(Settings& s, ReaderKind reader) {
+    s.reader = reader;
+    if (reader != ReaderKind::SekonicSerial)
+        s.connection = Connection::Usb;
+    else if (s.connection == Connection::Usb)
+        s.connection = Connection::Usb731;
 }
 
 Settings readSettingsLines(const QStringList& file) {
     // The panel as it is before the file is read.
     Settings s;
-    s.connection = Connection::Usb731;
+    selectConnection(s, Connection::Usb731);
 
     const auto present = [&](int n) { return n <= file.size(); };
     const auto line = [&](int n) { return present(n) ? file[n - 1] : QString(); };
@@ -112,7 +120,8 @@ Settings readSettingsLines(const QStringList& file) {
     s.PrintPosition = lineNumber(line(14));
     for (int k = 0; k < 3; ++k)
         setCheckBox(s.check5[static_cast<std::size_t>(k)], lineNumber(line(15 + k)));
-    if (const int n = lineNumber(line(18)); n == 0 || n == 1) selectReaderFamily(s, n == 1);
+    // Line 18 "Sekonic" keeps the reader that the connection chose.
+    if (lineNumber(line(18)) == 1) selectReader(s, ReaderKind::Nanhao);
     setCheckBox(s.check7, lineNumber(line(19)));
     s.NanhaoScriptPause = lineNumber(line(21));
     s.TickSpeed = present(22) ? lineNumber(line(22)) : 1;
@@ -157,7 +166,7 @@ QStringList settingsLines(Settings& s) {
     s.PrintPosition = lineNumber(s.printPositionText);
     out << s.printPositionText;
     for (int box : s.check5) out << numberLine(box);
-    out << numberLine(s.nanhao ? 1 : 0);
+    out << numberLine(s.reader == ReaderKind::Nanhao ? 1 : 0);
     out << numberLine(s.check7);
     out << QStringLiteral("02");
     out << numberLine(s.NanhaoScriptPause);

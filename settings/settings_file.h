@@ -34,9 +34,12 @@ bool writeSettingsFile(const QString& programDir, Settings& settings);
 // Appends `formName` as one more line of "sekonic.ini"; nothing happens for an empty name.
 bool appendFormName(const QString& programDir, const QString& formName);
 
-// The rules between the options that change values: a Nanhao reader is always reached over
-// USB, whichever connection is chosen.
+// The rules between the reader and its connection, as the file's lines give them: a Nanhao
+// reader is always reached over USB, whichever connection is chosen; with a Sekonic reader
+// "USB" chooses the USB reader and any other connection the serial reader on that port.
 void selectConnection(Settings& settings, Connection connection);
-void selectReaderFamily(Settings& settings, bool nanhao);
+// The USB and Nanhao readers are reached over "USB"; the serial reader keeps its port, or
+// takes "USB 731" (the panel's first choice) when the connection was "USB".
+void selectReader(Settings& settings, ReaderKind reader);
 
 }  // namespace varnel

@@ -38,7 +38,7 @@ struct Outcome {
 Outcome runWith(const SheetFault& fault, const QString& answer) {
     varnel::testing::ProgramRun run;
     run.form = kForm;
-    selectReaderFamily(run.settings, true);
+    selectReader(run.settings, ReaderKind::Nanhao);
     run.libraries = {{QStringLiteral(VARNEL_OMRUSB_LIBRARY), QStringLiteral("libOmrUsb.so")}};
     run.deck.sheets = {numbered(u"1001"_qs, u"ABCDE"_qs), numbered(u"2002"_qs, u"EDCBA"_qs, fault),
                        numbered(u"3003"_qs, u"CCCCC"_qs)};

@@ -55,7 +55,7 @@ Outcome runFault(const QString& fault, bool duplex, const QString& answer) {
         state.settings.TwoSidedReading = duplex;
         serialConnection(state).port = std::make_unique<SimSerialPort>(reader);
         try {
-            Command1_Click(state, QStringLiteral("sinav"));
+            startOrContinueBatch(state, QStringLiteral("sinav"));
             programExit(state, QString());
         } catch (const ProgramEnd&) {
             o.ended = true;

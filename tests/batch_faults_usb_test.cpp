@@ -53,7 +53,7 @@ Outcome runWith(const SheetFault& fault, const QString& answer,
     SimFolder folder(VARNEL_SIM_OMRAPI, omrApiFileName(), writeDeck(deck));
     EXPECT_TRUE(writeTextLines(folder.filePath(u"sinav.fmt"_qs), kForm));
     Settings settings;
-    settings.connection = Connection::Usb;
+    selectReader(settings, ReaderKind::SekonicUsb);
     EXPECT_TRUE(writeSettingsFile(folder.path(), settings));
 
     RunnerOptions options;

@@ -51,7 +51,8 @@ void prepareFolder(const QString& dir) {
     ensureApplication();
     ASSERT_TRUE(writeTextLines(QDir(dir).filePath(u"sinav.fmt"_qs), {u"40=48=5=D==="_qs}));
     Settings settings;
-    settings.connection = Connection::Usb;  // no reader library: the batch is refused at once
+    selectReader(settings,
+                 ReaderKind::SekonicUsb);  // no reader library: the batch is refused at once
     ASSERT_TRUE(writeSettingsFile(dir, settings));
     writeAll(QDir(dir).filePath(u"veri.dat"_qs), "eski\r\n");
     ResultsDb db;

@@ -17,9 +17,10 @@ enum class Reader { Usb, Serial, Sr410, Nanhao };
 
 Settings settingsFor(Reader reader) {
     Settings s;
-    s.connection = reader == Reader::Usb ? Connection::Usb : Connection::Com1;
+    selectReader(s, reader == Reader::Usb      ? ReaderKind::SekonicUsb
+                    : reader == Reader::Nanhao ? ReaderKind::Nanhao
+                                               : ReaderKind::SekonicSerial);
     s.check7 = reader == Reader::Sr410 ? 1 : 0;
-    s.nanhao = reader == Reader::Nanhao;
     return s;
 }
 

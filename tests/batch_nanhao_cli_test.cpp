@@ -58,7 +58,7 @@ CliRun runCli(const Deck& deck, const QStringList& answers) {
     EXPECT_TRUE(QFile::copy(QStringLiteral(VARNEL_OMRUSB_LIBRARY),
                             dir.filePath(QStringLiteral("libOmrUsb.so"))));
     Settings settings;
-    selectReaderFamily(settings, true);
+    selectReader(settings, ReaderKind::Nanhao);
     EXPECT_TRUE(writeSettingsFile(dir.path(), settings));
     EXPECT_TRUE(writeTextLines(dir.filePath(QStringLiteral("sinav.fmt")), kForm));
     EXPECT_TRUE(writeDeckFile(dir.filePath(QStringLiteral("sim-deck.txt")), deck));

@@ -27,8 +27,7 @@ Runs readBoth(const QStringList& form, const Deck& deck) {
         ProgramRun usb;
         usb.form = form;
         usb.deck = deck;
-        selectReaderFamily(usb.settings, false);
-        selectConnection(usb.settings, Connection::Usb);
+        selectReader(usb.settings, ReaderKind::SekonicUsb);
         usb.libraries = {{QStringLiteral(VARNEL_SIM_OMRAPI), QStringLiteral("libOMRAPI.so")}};
         EXPECT_TRUE(usb.run({QStringLiteral("text:A-12")})) << usb.transcript();
         out.usb = usb.dataFile();
@@ -38,7 +37,7 @@ Runs readBoth(const QStringList& form, const Deck& deck) {
         ProgramRun nanhao;
         nanhao.form = form;
         nanhao.deck = deck;
-        selectReaderFamily(nanhao.settings, true);
+        selectReader(nanhao.settings, ReaderKind::Nanhao);
         nanhao.libraries = {
             {QStringLiteral(VARNEL_OMRUSB_LIBRARY), QStringLiteral("libOmrUsb.so")}};
         EXPECT_TRUE(nanhao.run({QStringLiteral("text:A-12")})) << nanhao.transcript();

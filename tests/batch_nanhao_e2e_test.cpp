@@ -69,7 +69,7 @@ class NanhaoBatch : public ::testing::Test, public varnel::testing::ProgramRun {
 
     NanhaoBatch() {
         form = kExamForm;
-        selectReaderFamily(settings, true);
+        selectReader(settings, ReaderKind::Nanhao);
     }
     bool run(const QStringList& answers, int continues = 0) {
         if (library)

@@ -8,6 +8,7 @@
 #include "batch/program_state.h"
 #include "batch/record_check.h"
 #include "batch/scripted_operator.h"
+#include "settings/settings_file.h"
 #include "tests/support/program_readers.h"
 
 using namespace varnel;
@@ -26,6 +27,14 @@ WindowDef window(const QString& FieldCode, int OutWidth, const QString& Min = {}
     return w;
 }
 
+// A reader without trays, barcode or imprinter: the check pass alone decides.
+struct PlainReader final : ReaderBackend {
+    bool open() override { return true; }
+    QStringList formLimits(const FormDefinition&) const override { return {}; }
+    TurnOutcome turn(Sheet&) override { return TurnOutcome::EndBatch; }
+    void putInTray(Tray) override {}
+};
+
 struct Checked {
     SheetResult result;
     QStringList texts;
@@ -40,7 +49,8 @@ Checked check(const std::vector<WindowDef>& windows, const QStringList& texts,
     ScriptedOperator op(answers);
     ProgramState state(op);
     programStart(state, dir.path());
-    state.settings.connection = Connection::Usb;  // no library loaded: no tray commands
+    PlainReader reader;
+    state.batch.reader = &reader;
     state.settings.secondTray = secondTray;
     state.batch.form.windows = windows;
     state.batch.form.WindowCount = static_cast<int>(windows.size());
@@ -249,10 +259,10 @@ TEST(CheckPass, OnlyTheSekonicUsbReaderImprints) {
         ScriptedOperator op;
         ProgramState state(op);
         programStart(state, dir.path());
-        state.settings.connection = Connection::Usb;  // the Nanhao reader's connection as well
-        state.settings.nanhao = nanhao;
+        selectReader(state.settings, nanhao ? ReaderKind::Nanhao : ReaderKind::SekonicUsb);
         state.settings.PrinterEnabled = 1;
         varnel::testing::usbReader(state).useLibrary(countingPrinter());
+        state.batch.reader = &chosenReader(state);
         state.batch.form.windows = {window(u"X"_qs, 1)};
         state.batch.form.WindowCount = 1;
         ASSERT_TRUE(state.results.rebuild(state.batch.form));

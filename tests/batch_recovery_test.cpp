@@ -198,7 +198,7 @@ TEST(Recovery, ScriptedAnswersStillReachTheAppendQuestion) {
     SimFolder folder(VARNEL_SIM_OMRAPI, omrApiFileName(), sim::writeDeck(generated.deck));
     ASSERT_TRUE(writeTextLines(folder.filePath(u"sinav.fmt"_qs), form));
     Settings settings;
-    settings.connection = Connection::Usb;
+    selectReader(settings, ReaderKind::SekonicUsb);
     ASSERT_TRUE(writeSettingsFile(folder.path(), settings));
     const QString data = folder.filePath(u"sonuc.dat"_qs);
     writeAll(data, kOld);

@@ -77,7 +77,7 @@ TEST(RunnerProgram, ExitStatusesAndTranscript) {
     QTemporaryDir dir;
     ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.fmt"_qs), {u"40=48=5=D==="_qs}));
     Settings settings;
-    settings.connection = Connection::Usb;
+    selectReader(settings, ReaderKind::SekonicUsb);
     ASSERT_TRUE(writeSettingsFile(dir.path(), settings));
     // an existing data file: the append question, answered Cancel, ends the program
     ASSERT_TRUE(writeTextLines(dir.filePath(u"veri.dat"_qs), {u"eski"_qs}));

@@ -66,7 +66,7 @@ struct Batch {
 class UsbBatch : public ::testing::Test {
   protected:
     UsbBatch() {
-        settings.connection = Connection::Usb;
+        selectReader(settings, ReaderKind::SekonicUsb);
         static int argc = 1;
         static char name[] = "batch_usb_e2e_test";
         static char* argv[] = {name, nullptr};
@@ -539,7 +539,7 @@ TEST(UsbBatchLibrary, WithoutTheReaderLibraryTheBatchIsRefused) {
     QTemporaryDir dir;
     ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.fmt"_qs), kExam));
     Settings settings;
-    settings.connection = Connection::Usb;
+    selectReader(settings, ReaderKind::SekonicUsb);
     ASSERT_TRUE(writeSettingsFile(dir.path(), settings));
     RunnerOptions options;
     options.programDir = dir.path();
@@ -559,7 +559,7 @@ TEST(UsbBatchDatabase, AnUnusableDatabaseIsToldAtStartAndNoBatchRuns) {
     QTemporaryDir dir;
     ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.fmt"_qs), kExam));
     Settings settings;
-    settings.connection = Connection::Usb;
+    selectReader(settings, ReaderKind::SekonicUsb);
     ASSERT_TRUE(writeSettingsFile(dir.path(), settings));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEL_SIM_OMRAPI), dir.filePath(u"libOMRAPI.so"_qs)));
     static const char kJet[] = "\x00\x01\x00\x00Standard Jet DB\x00 and more of an old file";
@@ -599,10 +599,10 @@ TEST_F(UsbBatch, ANewBatchExportsTheRowsTheBatchBeforeLeft) {
     ProgramState state(op);
     programStart(state, folder->path());
     op.setOpenFileAnswer(folder->filePath(u"birinci.txt"_qs));
-    Command1_Click(state, u"sinav"_qs);
+    startOrContinueBatch(state, u"sinav"_qs);
     EXPECT_EQ(command1Caption(state), u"&Oku"_qs);
     op.setOpenFileAnswer(folder->filePath(u"ikinci.txt"_qs));
-    Command1_Click(state, u"sinav"_qs);
+    startOrContinueBatch(state, u"sinav"_qs);
     programExit(state, u"sinav"_qs);
 
     const QString told = u"message OK Önceki okumadan kalan 1 kağıt "_qs +
@@ -610,6 +610,46 @@ TEST_F(UsbBatch, ANewBatchExportsTheRowsTheBatchBeforeLeft) {
     EXPECT_TRUE(op.transcript().contains(told)) << op.transcript().join(u'\n').toStdString();
     EXPECT_EQ(bytes(u"birinci.dat"_qs), crlf({generated.dataLines[0]}));
     EXPECT_EQ(bytes(u"ikinci.dat"_qs), crlf({generated.dataLines[2]}));
+}
+
+// A stopped batch keeps the reader it was set up with. Settings that keep that reader leave
+// "Devam"; settings that choose another reader end the batch, so "Devam" never reads with a
+// reader that was not set up for it: the next Click sets a new batch up, and the rows of the
+// batch that ended go to its own data file first.
+TEST_F(UsbBatch, ChangingTheReaderWhileStoppedEndsTheBatch) {
+    formLines = kExam;
+    sheets = {exam(u"101"_qs, u"AAAAA"_qs), exam(u"102"_qs, u"BBBBB"_qs)};
+    const GeneratedDeck generated = prepare();
+    ScriptedOperator op;
+    ProgramState state(op);
+    op.setStopAfter(1, [&state] { requestStop(state); });
+    state.events.turnStarted = [&op] { op.turnStarted(); };
+    programStart(state, folder->path());
+    op.setOpenFileAnswer(folder->filePath(u"birinci.txt"_qs));
+    startOrContinueBatch(state, u"sinav"_qs);
+    ASSERT_EQ(command1Caption(state), u"Devam"_qs);
+
+    state.settings.StopOnError = 1;  // the same reader
+    settingsChanged(state);
+    EXPECT_EQ(command1Caption(state), u"Devam"_qs);
+
+    selectConnection(state.settings, Connection::Com1);  // the serial reader
+    settingsChanged(state);
+    EXPECT_EQ(command1Caption(state), u"&Oku"_qs);
+    EXPECT_EQ(op.transcript().last(), u"caption Command1 &Oku"_qs);
+    selectConnection(state.settings, Connection::Usb);  // back: the ended batch stays ended
+    settingsChanged(state);
+    EXPECT_EQ(command1Caption(state), u"&Oku"_qs);
+
+    op.setOpenFileAnswer(folder->filePath(u"ikinci.txt"_qs));
+    startOrContinueBatch(state, u"sinav"_qs);
+    programExit(state, u"sinav"_qs);
+    EXPECT_EQ(starting(op.transcript(), u"open "_qs).size(), 2);
+    const QString told = u"message OK Önceki okumadan kalan 1 kağıt "_qs +
+                         folder->filePath(u"birinci.dat"_qs) + u" dosyasına yazıldı."_qs;
+    EXPECT_TRUE(op.transcript().contains(told)) << op.transcript().join(u'\n').toStdString();
+    EXPECT_EQ(bytes(u"birinci.dat"_qs), crlf({generated.dataLines[0]}));
+    EXPECT_EQ(bytes(u"ikinci.dat"_qs), crlf({generated.dataLines[1]}));
 }
 
 // "Devam" after the tray-empty question answered No (which closed the error file): the
@@ -635,7 +675,7 @@ TEST_F(UsbBatch, ContinuedBatchKeepsWritingTheErrorFile) {
         ProgramState state(op);
         programStart(state, folder->path());
         op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
-        Command1_Click(state, u"sinav"_qs);
+        startOrContinueBatch(state, u"sinav"_qs);
         ASSERT_EQ(command1Caption(state), u"Devam"_qs);
         EXPECT_FALSE(state.ErrorFile.isOpen());
         const QString hat = folder->filePath(u"cevap.hat"_qs);
@@ -643,7 +683,7 @@ TEST_F(UsbBatch, ContinuedBatchKeepsWritingTheErrorFile) {
             ASSERT_TRUE(QFile::remove(hat));
             ASSERT_TRUE(QDir().mkdir(hat));
         }
-        ASSERT_NO_THROW(Command1_Click(state, u"sinav"_qs));
+        ASSERT_NO_THROW(startOrContinueBatch(state, u"sinav"_qs));
         programExit(state, u"sinav"_qs);
         QStringList lines;
         for (const QStringList& t : generated.windowTexts)
@@ -677,7 +717,7 @@ TEST_F(UsbBatch, AFailedStoreStopsTheBatchWithOneMessage) {
     state.events.sheetDone = [&](SheetResult result) {
         if (result == SheetResult::Accepted && state.batch.SheetCount == 1) faults->writeBudget = 0;
     };
-    Command1_Click(state, u"sinav"_qs);
+    startOrContinueBatch(state, u"sinav"_qs);
     const QStringList told = starting(op.transcript(), u"message "_qs);
     ASSERT_EQ(told.size(), 1) << op.transcript().join(u'\n').toStdString();
     EXPECT_TRUE(told[0].startsWith(
@@ -691,7 +731,7 @@ TEST_F(UsbBatch, AFailedStoreStopsTheBatchWithOneMessage) {
     EXPECT_EQ(state.results.untrayedSheets().count, 0);  // the stored sheet reached its tray
 
     faults->clear();
-    Command1_Click(state, u"sinav"_qs);
+    startOrContinueBatch(state, u"sinav"_qs);
     programExit(state, u"sinav"_qs);
     EXPECT_EQ(bytes(u"cevap.dat"_qs),
               crlf({generated.dataLines[0], generated.dataLines[2], generated.dataLines[3]}));
@@ -767,7 +807,7 @@ TEST_F(UsbBatch, ARefusedBatchEmptiesNoFile) {
     programStart(state, folder->path());
     op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
     faults->writeBudget = 0;
-    Command1_Click(state, u"sinav"_qs);
+    startOrContinueBatch(state, u"sinav"_qs);
     faults->clear();
     EXPECT_EQ(starting(op.transcript(), u"message OK Sonuç tabloları oluşturulamadı."_qs).size(), 1)
         << op.transcript().join(u'\n').toStdString();

@@ -142,7 +142,7 @@ TEST(RandomSheets, DecodersAgreeWithACellByCellReading) {
     };
     for (const Reach reach : {Reach{3000, 5, 40, 20}, Reach{300, 400, 300, 150}}) {
         std::mt19937 rng(20261222);
-        UsbMarks usb;
+        MarkGrid usb;
         Sr410Marks sr;
         const std::vector<QString> sets = {QStringLiteral("ABCDE"), QStringLiteral("AB"), QString(),
                                            QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
@@ -158,8 +158,8 @@ TEST(RandomSheets, DecodersAgreeWithACellByCellReading) {
             o.UpperLimitOn = pick(rng, 0, 1);
             o.UpperLimit = pick(rng, 0, 12);
             const bool onSr = pick(rng, 0, 1) == 1;
-            const int lines = onSr ? Sr410Marks::kLines : UsbMarks::kLines;
-            const int positions = onSr ? Sr410Marks::kPositions : UsbMarks::kPositions;
+            const int lines = onSr ? Sr410Marks::kLines : MarkGrid::kLines;
+            const int positions = onSr ? Sr410Marks::kPositions : MarkGrid::kPositions;
             Args a;
             a.x1 = pick(rng, -reach.margin, lines + reach.margin);
             a.x2 = a.x1 + pick(rng, -2, reach.lines);
@@ -226,7 +226,7 @@ TEST(RandomSheets, DecodersAgreeWithACellByCellReading) {
 // Whatever a broken form or a noisy line holds, every decoder returns a bounded text.
 TEST(RandomGarbage, EveryDecoderReturnsABoundedText) {
     std::mt19937 rng(1254);
-    UsbMarks usb;
+    MarkGrid usb;
     Sr410Marks sr;
     scatter(usb, rng, 255);
     scatter(sr, rng, 15);

@@ -45,7 +45,7 @@ struct Call {
 
 QString run(Decoder d, std::initializer_list<Mark> marks, const Call& c,
             const DecodeOptions& o = {}) {
-    const UsbMarks u = table<UsbMarks>(marks);
+    const MarkGrid u = table<MarkGrid>(marks);
     const Sr410Marks r = table<Sr410Marks>(marks);
     const QString set = q(c.Cozx), D = q(c.YonuX);
     switch (d) {

@@ -4,43 +4,11 @@
 
 #include <vector>
 
+#include "tests/support/condition_rig.h"
+
 using namespace varnel;
 
-namespace {
-
-struct RecordingOperator final : Operator {
-    Answer answer = Answer::Yes;
-    std::vector<QString> messages;
-    std::vector<std::optional<QString>> titles;
-    std::vector<Buttons> buttons;
-    QString command1;
-
-    Answer message(const QString& text, Buttons b, Icon,
-                   const std::optional<QString>& title) override {
-        messages.push_back(text);
-        titles.push_back(title);
-        buttons.push_back(b);
-        return answer;
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    QString openFile(const OpenFileRequest&) override { return {}; }
-    void paintWindow(int, Rgb) override {}
-    void showDisplay(const QString&) override {}
-    void setText(Control control, const QString& text) override {
-        if (control == Control::Command1) command1 = text;
-    }
-    void setEnabled(Control, bool) override {}
-    void setVisible(Control, bool) override {}
-    void setDefaultButton(Control) override {}
-    void setBusyCursor(bool) override {}
-    void yield() override {}
-    void setTimer1Enabled(bool) override {}
-    qint64 nowMs() override { return 0; }
-};
-
-}  // namespace
+using varnel::testing::ConditionRig;
 
 TEST(NanhaoErrorText, EveryCodeOfTheTable) {
     struct Case {
@@ -74,34 +42,32 @@ TEST(NanhaoErrorText, EveryCodeOfTheTable) {
     };
     for (const Case& c : cases) {
         for (Answer a : {Answer::Yes, Answer::No}) {
-            RecordingOperator op;
-            op.answer = a;
-            int closed = 0;
+            ConditionRig rig;
+            rig.op.answers = {a};
             QString code = QString::fromUtf16(c.code);
-            std::vector<std::size_t> trayEmpty;  // questions asked when the empty tray was reported
-            const ErrorAnswer result = Nanhao_Error_Text(
-                code, op, {[&] { trayEmpty.push_back(op.messages.size()); }, [&] { ++closed; }});
-            ASSERT_EQ(op.messages.size(), 1u) << code.toStdString();
-            EXPECT_EQ(op.messages[0],
+            const ErrorAnswer result = rig.settle(Nanhao_Error_Text(code));
+            const auto& messages = rig.op.messages;
+            ASSERT_EQ(messages.size(), 1u) << code.toStdString();
+            EXPECT_EQ(messages[0].text,
                       QString::fromUtf16(c.text) + QStringLiteral("\rDevam edilecek mi?"));
-            EXPECT_EQ(op.buttons[0], Buttons::YesNo);
-            EXPECT_EQ(op.titles[0], QString());  // no title, not the program's
+            EXPECT_EQ(messages[0].buttons, Buttons::YesNo);
+            EXPECT_EQ(messages[0].title, std::optional<QString>(QString()));  // no title
             EXPECT_EQ(code, u"00");
             EXPECT_EQ(result, a == Answer::Yes ? ErrorAnswer::GoOn : ErrorAnswer::Stop);
-            EXPECT_EQ(closed, a == Answer::Yes ? 0 : 1);
+            EXPECT_EQ(rig.filesClosed(), a == Answer::No);
             // The empty tray leaves the batch on "Devam", reported before the question.
-            EXPECT_EQ(trayEmpty, QString::fromUtf16(c.code) == u"16" ? std::vector<std::size_t>{0}
-                                                                     : std::vector<std::size_t>{});
+            EXPECT_EQ(rig.trayEmpty(), QString::fromUtf16(c.code) == u"16"
+                                           ? std::vector<std::size_t>{0}
+                                           : std::vector<std::size_t>{});
         }
     }
 }
 
 TEST(NanhaoErrorText, NoErrorAsksNothing) {
-    RecordingOperator op;
-    int closed = 0;
+    ConditionRig rig;
     QString code = QStringLiteral("00");
-    EXPECT_EQ(Nanhao_Error_Text(code, op, {{}, [&] { ++closed; }}), ErrorAnswer::None);
-    EXPECT_TRUE(op.messages.empty());
-    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(rig.settle(Nanhao_Error_Text(code)), ErrorAnswer::None);
+    EXPECT_TRUE(rig.op.messages.empty());
+    EXPECT_FALSE(rig.filesClosed());
     EXPECT_EQ(code, u"00");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/program_state.h"
+#include "batch/sheet_cycle.h"
 #include "nanhao/nanhao_backend.h"
 #include "support/fake_operator.h"
 #include "support/program_readers.h"
@@ -17,6 +18,7 @@
 using namespace varnel;
 using varnel::testing::FakeOperator;
 using varnel::testing::nanhaoReader;
+using varnel::testing::turnOf;
 
 namespace {
 
@@ -105,7 +107,7 @@ TEST_F(NanhaoTurn, ReplyIsCutIntoTheWindows) {
     f.window(6).CounterValue = QStringLiteral("7");
     //            leader | A.> | ... | .b. | a.c | XXXX (fixed) | 12 | A.C (labels) | ..
     fake.reply = "xA.>....b.a.cXXXX12A.C..";
-    EXPECT_EQ(nanhaoReader(state).turn(), TurnOutcome::Sheet);
+    EXPECT_EQ(turnOf(state, nanhaoReader(state)), TurnOutcome::Sheet);
     EXPECT_EQ(fake.sent, (std::vector<std::string>{"R/", "r A 0001 2976"}));
     const QStringList expected = {
         QStringLiteral("A *"),
@@ -157,7 +159,7 @@ TEST_F(NanhaoTurn, FailedReadIsAnsweredByTheErrorCode) {
             win(1, 2, QStringLiteral("Y"), QStringLiteral("2"), QStringLiteral("Y0"))};
         state.batch.form.WindowCount = 1;
         state.WindowText[1] = QStringLiteral("old");
-        EXPECT_EQ(nanhaoReader(state).turn(), c.outcome) << c.what;
+        EXPECT_EQ(turnOf(state, nanhaoReader(state)), c.outcome) << c.what;
         EXPECT_EQ(fake.sent, c.sent) << c.what;
         EXPECT_EQ(static_cast<int>(op.messages.size()), c.questions) << c.what;
         EXPECT_EQ(state.WindowText[1], c.outcome == TurnOutcome::Sheet ? u"AB" : u"old") << c.what;
@@ -166,7 +168,7 @@ TEST_F(NanhaoTurn, FailedReadIsAnsweredByTheErrorCode) {
 
 TEST_F(NanhaoTurn, LostConnectionEndsTheProgram) {
     fake.ready = {-1};
-    EXPECT_THROW(nanhaoReader(state).turn(), ProgramEnd);
+    EXPECT_THROW(turnOf(state, nanhaoReader(state)), ProgramEnd);
     EXPECT_EQ(fake.sent, std::vector<std::string>{"R/"});
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].buttons, Buttons::Ok);
@@ -202,7 +204,7 @@ TEST(NanhaoPause, LastsTwoTicksFromZero) {
     ProgramState state(op);
     op.ticks = &state.ticks;
     state.ticks.TickCount = 5;
-    nanhaoReader(state).afterTurn();
+    pauseTicks(state, nanhaoReader(state).ticksAfterTurn());
     EXPECT_EQ(op.passes, 2);
     EXPECT_EQ(state.ticks.TickCount, 2);
 }

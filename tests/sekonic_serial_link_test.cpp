@@ -6,6 +6,7 @@
 #include "device/ticks.h"
 #include "sekonic_serial/serial_link.h"
 #include "sekonic_serial/serial_protocol.h"
+#include "tests/support/condition_rig.h"
 #include "tests/support/fake_operator.h"
 #include "tests/support/fake_serial_port.h"
 #include "tests/support/wire_transcript.h"
@@ -23,9 +24,10 @@ QString fixture(const char* name) {
 
 struct Rig {
     FakeSerialPort port;
-    FakeOperator op;
+    testing::ConditionRig conditions;
+    FakeOperator& op = conditions.op;
     Settings settings;
-    SerialLink link{port, op, settings};
+    SerialLink link{port, op, settings, kReaderWaitLimitMs, conditions.answer()};
 };
 
 std::vector<QByteArray> ack(const QByteArray& written) {
@@ -204,7 +206,7 @@ TEST(SerialPortYaz, FailedWriteAsksAndRecovers) {
 TEST(SerialWindow, DefinitionOnTheWire) {
     struct Case {
         const char* Win;
-        const char* Sekili;
+        const char* Tip;
         std::vector<QByteArray> wire;
     };
     const Case cases[] = {
@@ -231,8 +233,8 @@ TEST(SerialWindow, DefinitionOnTheWire) {
     };
     for (const Case& c : cases) {
         Rig rig;
-        Window(rig.link, QString::fromLatin1(c.Win), QString::fromLatin1(c.Sekili));
-        EXPECT_EQ(rig.port.writes, c.wire) << c.Win << ' ' << c.Sekili;
+        sendWindow(rig.link, QString::fromLatin1(c.Win), QString::fromLatin1(c.Tip));
+        EXPECT_EQ(rig.port.writes, c.wire) << c.Win << ' ' << c.Tip;
     }
 }
 

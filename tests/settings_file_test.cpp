@@ -55,7 +55,7 @@ TEST(SettingsRead, NoFileGivesTheDefaults) {
     EXPECT_EQ(s.check3, 0);
     EXPECT_EQ(s.check4, 0);
     EXPECT_EQ(s.PrinterEnabled, 0);
-    EXPECT_EQ(s.ReaderKind(), u"Sekonic");
+    EXPECT_EQ(s.reader, ReaderKind::SekonicSerial);
     EXPECT_EQ(s.timer2IntervalMs(), 750);
     EXPECT_EQ(s.separatorText, u"");
     EXPECT_FALSE(QFile::exists(dir.filePath(settingsFileName())));
@@ -91,16 +91,23 @@ TEST(SettingsRead, LineRules) {
     } cases[] = {
         {1, u" 0 ", [](const Settings& s) { return s.connection == Connection::Com1; }, "Com1"},
         {1, u" 1 ", [](const Settings& s) { return s.connection == Connection::Com2; }, "Com2"},
-        {1, u" 2 ", [](const Settings& s) { return s.connection == Connection::Usb; }, "USB"},
+        {1, u" 2 ",
+         [](const Settings& s) {
+             return s.connection == Connection::Usb && s.reader == ReaderKind::SekonicUsb;
+         },
+         "USB"},
         {1, u" 3 ", [](const Settings& s) { return s.connection == Connection::Usb731; },
          "USB 731"},
         // Nothing to select: the panel's own choice, "USB 731", stays.
         {1, u" 7 ", [](const Settings& s) { return s.connection == Connection::Usb731; }, "7"},
         {1, u"-1", [](const Settings& s) { return s.connection == Connection::Usb731; }, "-1"},
         {2, u" 1 ", [](const Settings& s) { return !s.baud38400; }, "19200"},
-        {2, u" 8 ", [](const Settings& s) { return s.baud38400 && !s.nanhao; }, "no 8"},
+        {2, u" 8 ", [](const Settings& s) { return s.baud38400 && s.reader != ReaderKind::Nanhao; },
+         "no 8"},
         {3, u" 1 ", [](const Settings& s) { return s.secondTray; }, "Var"},
-        {5, u"-1", [](const Settings& s) { return !s.nanhao && !s.duplexPaper; }, "paper -1"},
+        {5, u"-1",
+         [](const Settings& s) { return s.reader != ReaderKind::Nanhao && !s.duplexPaper; },
+         "paper -1"},
         {6, u"abcd",
          [](const Settings& s) { return s.extensionText == u"abcd" && s.DataExtension == u"abc"; },
          "four letters"},
@@ -139,10 +146,11 @@ TEST(SettingsRead, LineRules) {
         {17, u"-1", [](const Settings& s) { return s.check5[2] == 0; }, "check -1"},
         {18, u" 1 ",
          [](const Settings& s) {
-             return s.nanhao && s.ReaderKind() == u"Nanhao" && s.connection == Connection::Usb;
+             return s.reader == ReaderKind::Nanhao && s.connection == Connection::Usb;
          },
          "Nanhao"},
-        {18, u" 2 ", [](const Settings& s) { return !s.nanhao; }, "family 2"},
+        {18, u" 2 ", [](const Settings& s) { return s.reader == ReaderKind::SekonicSerial; },
+         "family 2"},
         {19, u" 1 ", [](const Settings& s) { return s.sr410(); }, "SR-410"},
         {21, u" 1 ", [](const Settings& s) { return s.NanhaoScriptPause == 1; }, "pause"},
         {22, u" 1 ", [](const Settings& s) { return s.timer2IntervalMs() == 750; }, "750 ms"},
@@ -177,10 +185,14 @@ TEST(SettingsRead, NanhaoIsReachedOverUsbWhateverTheConnection) {
         EXPECT_EQ(s.connection, Connection::Usb);
         selectConnection(s, Connection::Com1);
         EXPECT_EQ(s.connection, Connection::Usb);
+        EXPECT_EQ(s.reader, ReaderKind::Nanhao);
     }
     Settings sekonic;
     selectConnection(sekonic, Connection::Com2);
     EXPECT_EQ(sekonic.connection, Connection::Com2);
+    EXPECT_EQ(sekonic.reader, ReaderKind::SekonicSerial);
+    selectConnection(sekonic, Connection::Usb);
+    EXPECT_EQ(sekonic.reader, ReaderKind::SekonicUsb);
 }
 
 TEST(SettingsWrite, DefaultsAreWrittenByteForByte) {
@@ -224,8 +236,7 @@ TEST(SettingsWrite, WritingUpdatesTheVariablesFromTheControls) {
     s.check2 = 1;
     s.check4 = 1;
     s.printPositionText = QStringLiteral("25");
-    s.connection = Connection::Usb731;
-    s.nanhao = false;
+    selectConnection(s, Connection::Usb731);
     const QStringList lines = settingsLines(s);
     ASSERT_EQ(lines.size(), 25);
     EXPECT_EQ(s.DataExtension, u"abc");
@@ -277,13 +288,15 @@ TEST(SettingsWrite, WrittenReadAndWrittenAgainIsByteIdentical) {
     ASSERT_TRUE(writeSettingsFile(dir.path(), again));
     EXPECT_EQ(bytesOf(dir.filePath(settingsFileName())), first);
 
-    // Defaults and a Nanhao reader as well.
-    for (bool nanhao : {false, true}) {
+    // Defaults and every reader as well.
+    for (ReaderKind reader :
+         {ReaderKind::SekonicSerial, ReaderKind::SekonicUsb, ReaderKind::Nanhao}) {
         Settings d;
-        selectReaderFamily(d, nanhao);
+        selectReader(d, reader);
         ASSERT_TRUE(writeSettingsFile(dir.path(), d));
         const QByteArray written = bytesOf(dir.filePath(settingsFileName()));
         Settings back = readSettingsFile(dir.path());
+        EXPECT_EQ(back.reader, reader);
         ASSERT_TRUE(writeSettingsFile(dir.path(), back));
         EXPECT_EQ(bytesOf(dir.filePath(settingsFileName())), written);
     }

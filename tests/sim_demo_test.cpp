@@ -59,8 +59,7 @@ TEST(Demo, HeadlessRunWritesTheLinesTheGeneratorExpects) {
     // The settings select the simulated USB reader of the Sekonic family, written exactly as
     // the program writes them.
     Settings settings = readSettingsFile(folder);
-    EXPECT_TRUE(settings.usb());
-    EXPECT_EQ(settings.ReaderKind(), QStringLiteral("Sekonic"));
+    EXPECT_EQ(settings.reader, ReaderKind::SekonicUsb);
     const QStringList lines =
         readTextLines(folder + QStringLiteral("/sekonic.ini")).value_or(QStringList{});
     EXPECT_EQ(lines.mid(0, 25), settingsLines(settings));
@@ -116,7 +115,7 @@ TEST(Demo, EveryConnectionReadsTheExamDeck) {
                                       folder, QStringLiteral(VARNEL_BINARY_DIR)});
         ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
         Settings settings = readSettingsFile(folder);
-        selectReaderFamily(settings, c.nanhao);
+        selectReader(settings, c.nanhao ? ReaderKind::Nanhao : ReaderKind::SekonicSerial);
         selectConnection(settings, c.connection);
         ASSERT_TRUE(writeSettingsFile(folder, settings));
         ASSERT_TRUE(writeTextLines(tmp.filePath(QStringLiteral("answers.txt")), c.answers));

@@ -15,9 +15,9 @@ FormDefinition formOf(const QString& text) {
     return parseFormDefinition(text.split(u'\n'));
 }
 
-UsbMarks tableOf(const DeckSide& side) {
-    UsbMarks m;
-    std::memcpy(m.data(), side.data(), UsbMarks::size());
+MarkGrid tableOf(const DeckSide& side) {
+    MarkGrid m;
+    std::memcpy(m.data(), side.data(), MarkGrid::size());
     return m;
 }
 
@@ -25,7 +25,7 @@ UsbMarks tableOf(const DeckSide& side) {
 QString decode(const FormDefinition& f, bool twoSided, const DeckSheet& sheet, int i) {
     const WindowDef& w = f.window(i);
     const bool back = f.FirstBackWindow >= 1 && i >= f.FirstBackWindow;
-    const UsbMarks m = tableOf(back ? *sheet.back : sheet.front);
+    const MarkGrid m = tableOf(back ? *sheet.back : sheet.front);
     DecodeOptions o;
     o.reversed = f.reversed();
     o.doubleSidedPaper = twoSided;

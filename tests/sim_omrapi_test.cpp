@@ -24,7 +24,7 @@ Deck deckOf(const char* text) {
 }
 
 struct Sheet {
-    UsbMarks marks;
+    MarkGrid marks;
     MarkReadInfo info;
     std::int32_t status = 0;
 };

@@ -246,13 +246,13 @@ TEST(MainWindow, OpeningThePanelAppliesTheCheckBoxRules) {
 TEST(MainWindow, ThemeColourTellsTheReaderFamilies) {
     Window w;
     EXPECT_EQ(w.form->themeColour(), QColor(192, 192, 255));
-    EXPECT_EQ(w.form->ReaderKind(), u"Sekonic"_qs);
+    EXPECT_EQ(w.form->readerFamily(), u"Sekonic"_qs);
     EXPECT_EQ(w.form->palette().color(QPalette::Window), QColor(192, 192, 255));
     EXPECT_EQ(w.form->DBGrid1()->palette().color(QPalette::Base), QColor(0, 255, 255));
     w.b(u"Command3")->click();
     w.b(u"Option2_8")->click();
     w.b(u"Command4_3")->click();
-    EXPECT_EQ(w.form->ReaderKind(), u"Nanhao"_qs);
+    EXPECT_EQ(w.form->readerFamily(), u"Nanhao"_qs);
     EXPECT_EQ(w.form->themeColour(), QColor(255, 192, 128));
     EXPECT_EQ(w.c(u"Label5")->palette().color(QPalette::Window), QColor(255, 192, 128));
     EXPECT_EQ(qobject_cast<QLabel*>(w.c(u"Label12"))->text(), u"Nanhao"_qs);
@@ -349,7 +349,7 @@ TEST(MainWindow, DurAsksTheBatchToStop) {
     Window w;
     w.b(u"Command12")->setEnabled(true);
     w.b(u"Command12")->click();
-    EXPECT_EQ(w.form->state().batch.StopRequested, 1);
+    EXPECT_TRUE(w.form->state().batch.StopRequested);
 }
 
 TEST(MainWindow, TimersAdvanceTheTickCount) {
@@ -484,8 +484,24 @@ TEST(SettingsPanel, NanhaoFromTheFileIsReachedOverUsb) {
     });
     EXPECT_TRUE(w.checked(u"Option1_2"));
     EXPECT_EQ(w.form->settings().connection, Connection::Usb);
-    EXPECT_EQ(w.form->ReaderKind(), u"Nanhao"_qs);
+    EXPECT_EQ(w.form->readerFamily(), u"Nanhao"_qs);
     EXPECT_FALSE(w.on(u"Option1_0"));
+}
+
+// "&Tamam" on a stopped batch: the serial ports are one reader, so Com1 keeps "Devam"; USB is
+// another reader, and the batch ends.
+TEST(SettingsPanel, AnotherReaderEndsTheStoppedBatch) {
+    Window w;
+    ProgramState& state = w.form->state();
+    state.batch.reader = &chosenReader(state);  // a batch on the serial reader ("USB 731")
+    batchStopped(state, BatchPhase::Stopped);
+    for (const auto& [option, caption] :
+         {std::pair{u"Option1_0", u"Devam"}, std::pair{u"Option1_2", u"&Oku"}}) {
+        w.b(u"Command3")->click();
+        w.b(option)->click();
+        w.b(u"Command4_3")->click();
+        EXPECT_EQ(w.b(u"Command1")->text(), QString::fromUtf16(caption));
+    }
 }
 
 TEST(ProgramExit, AppendsTheFormNameAndEnds) {

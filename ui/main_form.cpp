@@ -135,7 +135,7 @@ QGroupBox* MainForm::frame(const QString& caption, QWidget* parent) {
 QRadioButton* MainForm::option2(int index, const QString& caption, QWidget* parent) {
     auto* b = new QRadioButton(caption, parent);
     name(b, QStringLiteral("Option2_%1").arg(index));
-    Option2_[static_cast<std::size_t>(index)] = b;
+    Option2_[index] = b;
     connect(b, &QRadioButton::clicked, this, [this, index] { Option2_Click(index); });
     return b;
 }

@@ -7,11 +7,13 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "batch/folder_lock.h"
 #include "device/operator.h"
 #include "formdef/preview.h"
+#include "registry/readers.h"
 #include "settings/settings.h"
 #include "ui/main_form_operator.h"
 #include "ui/open_dialog.h"
@@ -48,7 +50,8 @@ class MainForm : public QWidget {
 
     ProgramState& state() { return *state_; }
     const Settings& settings() const;
-    QString ReaderKind() const { return ReaderKind_; }
+    // The reader family the settings choose ("Sekonic", "Nanhao"): the program's ReaderKind text.
+    QString readerFamily() const { return readerFamily_; }
     // Called with the exit code when the program ends (by "Çı&kış" or at once from an error
     // path); quits the application unless replaced. A start on a folder that another running
     // program holds ends at once, before the event loop, with kFolderInUseExit.
@@ -113,6 +116,12 @@ class MainForm : public QWidget {
     void Check1_Click();
     void Check9_Click();
     void Apply_Reader_Type();
+    // The reader families of the registry's table, the one whose option is checked, and the
+    // rules of choosing one: the connections and frames its readers use.
+    const ReaderFamily& family(int option) const;
+    int chosenFamily() const;
+    Connection chosenConnection() const;
+    void chooseFamily(int option);
     void setCheck(QCheckBox* box, int value);
     void controlsFromSettings(const Settings& settings);
     void settingsFromControls(Settings& settings);
@@ -138,7 +147,7 @@ class MainForm : public QWidget {
     // Before state_, which keeps a reference to it.
     std::unique_ptr<MainFormOperator> operator_;
     std::unique_ptr<ProgramState> state_;
-    QString ReaderKind_ = QStringLiteral("Sekonic");
+    QString readerFamily_;
     bool ended_ = false;
     bool activated_ = false;
     QElapsedTimer clock_;
@@ -160,14 +169,15 @@ class MainForm : public QWidget {
     std::array<QLabel*, 8> Label2_{};
     QTabWidget* SSTab1_ = nullptr;
     std::array<QRadioButton*, 4> Option1_{};
-    std::array<QRadioButton*, 10> Option2_{};
+    std::map<int, QRadioButton*> Option2_;
     QCheckBox *Check1_ = nullptr, *Check2_ = nullptr, *Check3_ = nullptr, *Check4_ = nullptr,
               *Check6_ = nullptr, *Check7_ = nullptr, *Check9_ = nullptr;
     std::array<QCheckBox*, 3> Check5_{};
     QLineEdit *Text1_ = nullptr, *Text2_ = nullptr, *Text3_ = nullptr, *Text5_ = nullptr,
               *Text10_ = nullptr;
     QLabel* Label7_ = nullptr;
-    QGroupBox *frameSr410_ = nullptr, *framePaper_ = nullptr, *frameOnError_ = nullptr;
+    QGroupBox *framePaper_ = nullptr, *frameOnError_ = nullptr;
+    std::vector<ReaderFamily> families_ = readerFamilies();
     QAbstractButton* defaultButton_ = nullptr;
     QTimer* Timer1_ = nullptr;
     QTimer* Timer2_ = nullptr;

@@ -19,7 +19,6 @@
 #include "batch/batch_start.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
-#include "sekonic_usb/sekonic_usb_backend.h"
 #include "settings/settings_file.h"
 #include "text/folder.h"
 #include "ui/main_form.h"
@@ -79,7 +78,9 @@ void MainForm::Command3_Click() {
 
 void MainForm::Command4_Click() {
     control(QStringLiteral("Label12"))
-        ->setProperty("text", Option2_[8]->isChecked() ? QStringLiteral("Nanhao") : QString());
+        ->setProperty(
+            "text",
+            QString::fromUtf16(readerEntry(panelReader(chosenFamily(), chosenConnection())).name));
     for (const char16_t* n : {u"Command1", u"Command2", u"Command3", u"Command13", u"Command5"})
         button(QString::fromUtf16(n))->setEnabled(true);
     Combo1_->setEnabled(true);
@@ -88,6 +89,7 @@ void MainForm::Command4_Click() {
     Data1_->show();
     settingsFromControls(state_->settings);
     writeSettingsFile(state_->ProgramDir, state_->settings);
+    settingsChanged(*state_);
     Timer2_->setInterval(state_->settings.timer2IntervalMs());
     Apply_Reader_Type();
     // With the panel gone its button can no longer be pressed; Enter reads again.
@@ -109,7 +111,7 @@ void MainForm::Command5_Click() {
 }
 
 void MainForm::Command12_Click() {
-    varnel::Command12_Click(*state_);
+    varnel::requestStop(*state_);
 }
 
 void MainForm::Command1_Click() {
@@ -130,18 +132,18 @@ void MainForm::Command1_Click() {
         ProgramState& s;
         ~Reset() { s.events = {}; }
     } reset{*state_};
-    varnel::Command1_Click(*state_, Combo1_->currentText());
+    varnel::startOrContinueBatch(*state_, Combo1_->currentText());
     gridRefresh_->stop();
     refreshGrid(true);
 }
 
 void MainForm::Command6_Click() {
-    // "Besle" works the USB reader whichever reader the settings choose.
-    state_->readers.get<SekonicUsbBackend>().Command6_Click();
+    // "Besle" works the reader that has it, whichever reader the settings choose.
+    state_->readers.serviceFeed();
 }
 
 void MainForm::Command2_Click() {
-    state_->Exiting = 1;
+    state_->Exiting = true;
     detachGrid();
     const QString formName = Combo1_->currentText();
     programExit(*state_, QString());

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "batch/program_state.h"
 #include "ui/column_flow.h"
@@ -83,12 +84,15 @@ void MainForm::buildSettingsPanel() {
     QGroupBox* family = frame(QStringLiteral("Optik Okuyucu Seçimi"), page);
     name(family, QStringLiteral("FrameOkuyucu"));
     {
+        // One option for each family of the registry's table, the first chosen; the choice
+        // comes only from the settings file.
         QVBoxLayout* l = column(family);
-        l->addWidget(option2(9, QStringLiteral("Sekonic"), family));
-        l->addWidget(option2(8, QStringLiteral("Nanhao"), family));
-        Option2_[9]->setChecked(true);
-        Option2_[9]->hide();
-        Option2_[8]->hide();
+        for (const ReaderFamily& f : families_) {
+            QRadioButton* b = option2(f.option, f.caption, family);
+            l->addWidget(b);
+            b->hide();
+        }
+        Option2_[families_.front().option]->setChecked(true);
         family->hide();
     }
     // A frame holding one check box.
@@ -101,8 +105,8 @@ void MainForm::buildSettingsPanel() {
         column(box)->addWidget(check);
         return box;
     };
-    frameSr410_ = checkFrame(QStringLiteral("SR 410"), QStringLiteral("FrameSR410"), Check7_,
-                             QStringLiteral("SR-410"), QStringLiteral("Check7"));
+    QGroupBox* sr410 = checkFrame(QStringLiteral("SR 410"), QStringLiteral("FrameSR410"), Check7_,
+                                  QStringLiteral("SR-410"), QStringLiteral("Check7"));
 
     QGroupBox* separator = frame(QStringLiteral("Ayırma"), page);
     name(separator, QStringLiteral("FrameAyirma"));
@@ -137,7 +141,7 @@ void MainForm::buildSettingsPanel() {
         QVBoxLayout* l = column(box);
         l->addWidget(option2(first, a, box));
         l->addWidget(option2(first + 1, b, box));
-        Option2_[static_cast<std::size_t>(selected)]->setChecked(true);
+        Option2_[selected]->setChecked(true);
         return box;
     };
     QGroupBox* speed = twoOptions(QStringLiteral("Okuma Sürati"), QStringLiteral("FrameSurat"), 0,
@@ -213,9 +217,9 @@ void MainForm::buildSettingsPanel() {
     connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { Command4_Click(); }); });
 
     for (QWidget* w :
-         {static_cast<QWidget*>(port), static_cast<QWidget*>(family),
-          static_cast<QWidget*>(frameSr410_), static_cast<QWidget*>(separator), extension,
-          static_cast<QWidget*>(speed), static_cast<QWidget*>(tray), static_cast<QWidget*>(machine),
+         {static_cast<QWidget*>(port), static_cast<QWidget*>(family), static_cast<QWidget*>(sr410),
+          static_cast<QWidget*>(separator), extension, static_cast<QWidget*>(speed),
+          static_cast<QWidget*>(tray), static_cast<QWidget*>(machine),
           static_cast<QWidget*>(framePaper_), static_cast<QWidget*>(frameOnError_),
           static_cast<QWidget*>(barcode), static_cast<QWidget*>(printer),
           static_cast<QWidget*>(feed), static_cast<QWidget*>(darkness)})
@@ -236,8 +240,49 @@ void MainForm::buildSettingsPanel() {
 
 // ---- rules ----
 
+const ReaderFamily& MainForm::family(int option) const {
+    for (const ReaderFamily& f : families_)
+        if (f.option == option) return f;
+    return families_.front();
+}
+
+int MainForm::chosenFamily() const {
+    for (const ReaderFamily& f : families_)
+        if (Option2_.at(f.option)->isChecked()) return f.option;
+    return families_.front().option;
+}
+
+Connection MainForm::chosenConnection() const {
+    for (std::size_t i = 0; i < Option1_.size(); ++i)
+        if (Option1_[i]->isChecked()) return static_cast<Connection>(i);
+    return Connection::Usb731;
+}
+
+// A connection the chosen family's readers are not reached over gives way to the first that
+// they are (a Nanhao reader is always reached over USB).
 void MainForm::Option1_Click() {
-    if (Option2_[8]->isChecked()) Option1_[2]->setChecked(true);
+    const ReaderFamily& f = family(chosenFamily());
+    if (f.reachedOver(chosenConnection())) return;
+    for (std::size_t i = 0; i < Option1_.size(); ++i)
+        if (f.reachedOver(static_cast<Connection>(i))) {
+            Option1_[i]->setChecked(true);
+            return;
+        }
+}
+
+void MainForm::chooseFamily(int option) {
+    const ReaderFamily& f = family(option);
+    // The frames of the table's readers are enabled only for the family that uses them.
+    for (const QString& frameName : readerFrames()) {
+        QWidget* frame = control(frameName);
+        if (!frame) continue;
+        const bool on = f.frames.contains(frameName);
+        frame->setEnabled(on);
+        for (QWidget* child : frame->findChildren<QWidget*>()) child->setEnabled(on);
+    }
+    for (std::size_t i = 0; i < Option1_.size(); ++i)
+        Option1_[i]->setEnabled(f.reachedOver(static_cast<Connection>(i)));
+    Option1_Click();
 }
 
 void MainForm::Option2_Click(int index) {
@@ -246,24 +291,15 @@ void MainForm::Option2_Click(int index) {
         Option2_[6]->setEnabled(on);
         Option2_[7]->setEnabled(on);
     };
+    const bool readerChoice =
+        std::any_of(families_.begin(), families_.end(),
+                    [index](const ReaderFamily& f) { return f.option == index; });
+    if (readerChoice) {
+        chooseFamily(index);
+        // The paper follows the machine again.
+        index = Option2_[4]->isChecked() ? 4 : 5;
+    }
     switch (index) {
-        case 9:
-            frameSr410_->setEnabled(true);
-            Check7_->setEnabled(true);
-            for (int i : {0, 1, 3}) Option1_[static_cast<std::size_t>(i)]->setEnabled(true);
-            if (Option2_[4]->isChecked()) {
-                paper(true);
-                frameOnError_->setEnabled(true);
-            } else {
-                paper(false);
-            }
-            break;
-        case 8:
-            frameSr410_->setEnabled(false);
-            Check7_->setEnabled(false);
-            for (int i : {0, 1, 3}) Option1_[static_cast<std::size_t>(i)]->setEnabled(false);
-            Option1_[2]->setChecked(true);
-            break;
         case 5:
             paper(false);
             break;
@@ -287,13 +323,11 @@ void MainForm::Check9_Click() {
 }
 
 void MainForm::Apply_Reader_Type() {
-    if (Option2_[9]->isChecked()) {
-        ReaderKind_ = QStringLiteral("Sekonic");
-        theme_ = QColor(192, 192, 255);  // &HFFC0C0
-    } else {
-        ReaderKind_ = QStringLiteral("Nanhao");
-        theme_ = QColor(255, 192, 128);  // &H80C0FF
-    }
+    const ReaderFamily& f = family(chosenFamily());
+    readerFamily_ = f.caption;
+    // The table writes colours as the program does, &H00BBGGRR.
+    theme_ = QColor(static_cast<int>(f.theme & 0xFF), static_cast<int>((f.theme >> 8) & 0xFF),
+                    static_cast<int>((f.theme >> 16) & 0xFF));
     // Black captions for what is enabled; disabled controls keep the platform's grey, so
     // the operator sees which options the rules have turned off.
     auto paint = [this](QWidget* w) {
@@ -360,8 +394,9 @@ void MainForm::controlsFromSettings(const Settings& s) {
     Check4_->setCheckState(s.PrinterEnabled >= 1 ? Qt::Checked : Qt::Unchecked);
     Text5_->setText(s.printPositionText);
     for (std::size_t i = 0; i < 3; ++i) setCheck(Check5_[i], s.check5[i]);
-    Option2_[s.nanhao ? 8 : 9]->setChecked(true);
-    Option2_Click(s.nanhao ? 8 : 9);
+    const int familyOption = readerEntry(s.reader).panel.familyOption;
+    Option2_[familyOption]->setChecked(true);
+    Option2_Click(familyOption);
     setCheck(Check7_, s.check7);
     setCheck(Check9_, s.check9);
     Check9_Click();
@@ -370,10 +405,7 @@ void MainForm::controlsFromSettings(const Settings& s) {
 }
 
 void MainForm::settingsFromControls(Settings& s) {
-    s.connection = Option1_[0]->isChecked()   ? Connection::Com1
-                   : Option1_[1]->isChecked() ? Connection::Com2
-                   : Option1_[2]->isChecked() ? Connection::Usb
-                                              : Connection::Usb731;
+    s.connection = chosenConnection();
     s.baud38400 = Option2_[0]->isChecked();
     s.secondTray = !Option2_[3]->isChecked();
     s.duplexMachine = !Option2_[5]->isChecked();
@@ -389,7 +421,7 @@ void MainForm::settingsFromControls(Settings& s) {
     s.check4 = checkValue(Check4_);
     s.printPositionText = Text5_->text();
     for (std::size_t i = 0; i < 3; ++i) s.check5[i] = checkValue(Check5_[i]);
-    s.nanhao = !Option2_[9]->isChecked();
+    s.reader = panelReader(chosenFamily(), s.connection);
     s.check7 = checkValue(Check7_);
     s.check9 = checkValue(Check9_);
     s.separatorText = Text10_->text();

@@ -6,33 +6,42 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
-#include "backend/error_routine.h"
+#include "backend/reader_condition.h"
+#include "backend/sheet.h"
 #include "backend/turn_outcome.h"
-#include "backend/window_texts.h"
 #include "device/operator.h"
-#include "device/ticks.h"
 #include "formdef/form.h"
 #include "settings/settings.h"
 
 namespace varnel {
 
-// What a reader works on of the program around it. The engine fills it once; every member
-// refers to the program's own state, so a reader sees the batch in hand.
+// What a reader sees of the program around it: read-only views of the engine's state, the
+// operator seam for the reader's own messages, and the engine's routine for what the operator
+// decides. What a reader writes goes through the operations' own parameters and results.
 struct ReaderContext {
     Operator& op;
     const Settings& settings;
     const QString& ProgramDir;
-    TickCounter& ticks;
-    FormDefinition& form;     // the batch's form; the reader may fill and rewrite it
-    WindowTexts& WindowText;  // the sheet in hand
+    const FormDefinition& form;  // the batch's form, as the batch start read and checked it
     const int& IdlePollLimit;
     const bool& ShowRawReply;
-    ErrorHooks hooks;
+    const ConditionRoutine answer;
 };
 
 // The output trays: 1 takes the accepted sheets, 2 the error sheets.
 enum class Tray : std::int16_t { Accepted = 1, Error = 2 };
+
+// What the set-up for a form hands the engine. A reader that reads the form its own way (the
+// Nanhao reader gives a box window one character a position) says how wide each window's
+// field of the results tables is; empty, the form's own FieldSize holds.
+struct FormPlan {
+    QStringList FieldSizes;  // FieldSizes[i - 1]: window i's, decimal digits as in the form
+};
+
+// What a service button's operation did.
+enum class ServiceAnswer { Done, NotThisReader };
 
 class ReaderBackend {
   public:
@@ -49,25 +58,35 @@ class ReaderBackend {
     // The operator's texts for what the form asks beyond this reader, in the form's order;
     // empty when the reader can read it.
     virtual QStringList formLimits(const FormDefinition& form) const = 0;
-    // Set-up once the form has been read and checked; false refuses the batch (the operator
+    // Set-up once the form has been read and checked; none refuses the batch (the operator
     // has been told).
-    virtual bool prepareForm() { return true; }
+    virtual std::optional<FormPlan> prepareForm() { return FormPlan{}; }
 
-    // One turn of the sheet cycle: the sheet for check and output (in WindowText), an error
-    // sheet, no sheet, or the end of the batch. May throw ProgramEnd.
-    virtual TurnOutcome turn() = 0;
-    // After every turn that did not end the batch.
-    virtual void afterTurn() {}
+    // One turn of the sheet cycle: the sheet for check and output (its texts in `sheet`), an
+    // error sheet, no sheet, or the end of the batch. May throw ProgramEnd.
+    virtual TurnOutcome turn(Sheet& sheet) = 0;
+    // The pause after every turn that did not end the batch, in timer ticks.
+    virtual int ticksAfterTurn() const { return 0; }
 
-    // The barcode step of an accepted sheet, before it is stored; false rejects the sheet.
-    virtual bool readBarcode() { return true; }
-    // Imprints a sheet that came through the check pass, when the settings ask for it;
-    // PrintCount numbers the imprinted sheets.
-    virtual void imprint(qint64& PrintCount) { (void)PrintCount; }
+    // The barcode step of an accepted sheet, before it is stored: the code goes into the
+    // sheet's texts; false rejects the sheet.
+    virtual bool readBarcode(WindowTexts& WindowText) {
+        (void)WindowText;
+        return true;
+    }
+    // Imprints a sheet that came through the check pass with the number PrintCount, when the
+    // settings ask for it; true when it was imprinted (the engine then counts it).
+    virtual bool imprint(qint64 PrintCount) {
+        (void)PrintCount;
+        return false;
+    }
     // An accepted sheet (stored) or an error sheet (written) into its output tray.
     virtual void putInTray(Tray tray) = 0;
     // A sheet rejected by the check, or whose row could not be kept, put aside.
     virtual void putAside() {}
+
+    // "Besle" (Command6): feeds and sets the reader up again outside a batch.
+    virtual ServiceAnswer serviceFeed() { return ServiceAnswer::NotThisReader; }
 };
 
 }  // namespace varnel

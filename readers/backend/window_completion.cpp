@@ -6,29 +6,29 @@
 
 namespace varnel {
 
-void applyFixedValue(ReaderContext& ctx, int i) {
+void applyFixedValue(const ReaderContext& ctx, Sheet& sheet, int i) {
     const WindowDef& w = ctx.form.window(i);
-    ctx.WindowText[i] = fixedValueText(w.FixedValue, w.OutWidth);
+    sheet.WindowText[i] = fixedValueText(w.FixedValue, w.OutWidth);
 }
 
-void applyCounter(ReaderContext& ctx, int i) {
-    WindowDef& w = ctx.form.window(i);
-    ctx.WindowText[i] = counterText(w.CounterValue, w.OutWidth);
-    w.CounterValue = nextCounterValue(w.CounterValue);
+void applyCounter(const ReaderContext& ctx, Sheet& sheet, int i) {
+    QString& counter = sheet.values.CounterValue(i);
+    sheet.WindowText[i] = counterText(counter, ctx.form.window(i).OutWidth);
+    counter = nextCounterValue(counter);
 }
 
 LabelSymbols labelSymbols(const FormDefinition& form) {
     return {form.MultiMarkSymbol, form.BlankSymbol};
 }
 
-void applyLabels(ReaderContext& ctx, int i) {
+void applyLabels(const ReaderContext& ctx, WindowTexts& WindowText, int i) {
     const WindowDef& w = ctx.form.window(i);
     if (isLabelList(w.Cozx))
-        ctx.WindowText[i] = mapLabels(ctx.WindowText[i], w.Cozx, labelSymbols(ctx.form));
+        WindowText[i] = mapLabels(WindowText[i], w.Cozx, labelSymbols(ctx.form));
 }
 
-void applyLabelsToAll(ReaderContext& ctx) {
-    for (int i = 1; i <= ctx.form.WindowCount; ++i) applyLabels(ctx, i);
+void applyLabelsToAll(const ReaderContext& ctx, WindowTexts& WindowText) {
+    for (int i = 1; i <= ctx.form.WindowCount; ++i) applyLabels(ctx, WindowText, i);
 }
 
 DecodeOptions decodeOptions(const ReaderContext& ctx) {

@@ -10,11 +10,11 @@ namespace varnel {
 struct DecodeOptions;
 
 // The fixed value of "D" window i; the counter of "R" window i, which then advances.
-void applyFixedValue(ReaderContext& ctx, int i);
-void applyCounter(ReaderContext& ctx, int i);
+void applyFixedValue(const ReaderContext& ctx, Sheet& sheet, int i);
+void applyCounter(const ReaderContext& ctx, Sheet& sheet, int i);
 // The label mapping of window i (a Cozx holding "~"), and of every window.
-void applyLabels(ReaderContext& ctx, int i);
-void applyLabelsToAll(ReaderContext& ctx);
+void applyLabels(const ReaderContext& ctx, WindowTexts& WindowText, int i);
+void applyLabelsToAll(const ReaderContext& ctx, WindowTexts& WindowText);
 
 // The symbols the label mapping writes for blanks and multiple marks.
 LabelSymbols labelSymbols(const FormDefinition& form);

@@ -29,8 +29,7 @@ const QByteArray kFetchSheet = QByteArrayLiteral("r A 0001 2976");
 // The characters window w takes of the reply: one a reading line for a box window, else its
 // field size.
 int replyWidth(const WindowDef& w) {
-    const bool box = w.Layout == u"YK" || w.Layout == u"K";
-    return std::max(0, box ? w.x2 - w.x1 + 1 : static_cast<int>(textInt16(w.FieldSize)));
+    return std::max(0, isNanhaoBox(w) ? w.x2 - w.x1 + 1 : static_cast<int>(textInt16(w.FieldSize)));
 }
 
 QString trimBlanks(const QString& text) {
@@ -42,12 +41,11 @@ QString trimBlanks(const QString& text) {
 
 // The reader gives one character per bubble: every window with a label list takes the
 // Nanhao form of the mapping.
-void applyNanhaoLabelsToAll(ReaderContext& ctx) {
-    const FormDefinition& form = ctx.form;
+void applyNanhaoLabelsToAll(const FormDefinition& form, WindowTexts& WindowText) {
     for (int i = 1; i <= form.WindowCount; ++i) {
         const WindowDef& w = form.window(i);
         if (isLabelList(w.Cozx))
-            ctx.WindowText[i] = mapLabelsNanhao(ctx.WindowText[i], w.Cozx, labelSymbols(form));
+            WindowText[i] = mapLabelsNanhao(WindowText[i], w.Cozx, labelSymbols(form));
     }
 }
 
@@ -65,7 +63,7 @@ QString NanhaoBackend::errorCode() {
 
 ErrorAnswer NanhaoBackend::askAboutError() {
     QString code = errorCode();
-    return Nanhao_Error_Text(code, ctx_.op, ctx_.hooks);
+    return ctx_.answer(Nanhao_Error_Text(code));
 }
 
 bool NanhaoBackend::open() {
@@ -77,13 +75,10 @@ bool NanhaoBackend::open() {
         }
         omrUsb_ = *load;
     }
-    while (omrUsb_->OmrInit(1) < 0) {
-        const Answer a = ctx_.op.message(
+    while (omrUsb_->OmrInit(1) < 0)
+        ctx_.answer(retryOrEnd(
             QStringLiteral("Nanhao Optik Okuyucu sıfırlanamadı\rDevam Edilecek mi? Gerekli "
-                           "durumda lütfen optik okuyucunuzu kapatıp açın"),
-            Buttons::YesNo);
-        if (a != Answer::Yes) throw ProgramEnd{};
-    }
+                           "durumda lütfen optik okuyucunuzu kapatıp açın")));
     switch (askAboutError()) {
         case ErrorAnswer::None:
             return true;
@@ -116,12 +111,12 @@ QStringList NanhaoBackend::formLimits(const FormDefinition& form) const {
     return {};
 }
 
-bool NanhaoBackend::prepareForm() {
-    if (!omrUsb_) return false;  // open() has told the operator
-    const NanhaoScript script = buildNanhaoScript(ctx_.form, kNanhaoGCode);
+std::optional<FormPlan> NanhaoBackend::prepareForm() {
+    FormDefinition scriptForm = ctx_.form;  // the script writer gives boxes their own sizes
+    const NanhaoScript script = buildNanhaoScript(scriptForm, kNanhaoGCode);
     if (!script.ok()) {
         ctx_.op.message(script.error, Buttons::Ok, Icon::Error);
-        return false;
+        return std::nullopt;
     }
     // A script that cannot be written is loaded all the same: the reader keeps the last one.
     writeTextLines(folderEntry(ctx_.ProgramDir, kScriptFile), script.lines);
@@ -130,11 +125,12 @@ bool NanhaoBackend::prepareForm() {
                                        "düzenledikten sonra devam edebilirsiniz"),
                         Buttons::Ok);
     omrUsb_->OmrS(kLoadScript.constData());
-    return true;
+    FormPlan plan;
+    for (const WindowDef& w : scriptForm.windows) plan.FieldSizes.append(w.FieldSize);
+    return plan;
 }
 
-TurnOutcome NanhaoBackend::turn() {
-    if (!omrUsb_) return TurnOutcome::EndBatch;
+TurnOutcome NanhaoBackend::turn(Sheet& sheet) {
     QString& reply = NanhaoReply_;
     for (;;) {
         reply = QString(kReplyLength, u' ');
@@ -157,17 +153,17 @@ TurnOutcome NanhaoBackend::turn() {
         // blanks, again on every turn while the tray stays empty.
         return TurnOutcome::NoSheet;
     }
-    cutReply(reply);
+    cutReply(reply, sheet.WindowText);
     return TurnOutcome::Sheet;
 }
 
-void NanhaoBackend::cutReply(const QString& reply) {
-    FormDefinition& form = ctx_.form;
+void NanhaoBackend::cutReply(const QString& reply, WindowTexts& WindowText) const {
+    const FormDefinition& form = ctx_.form;
     const QString data = reply.mid(1);
     qsizetype p = 0;
     for (int i = 1; i <= form.WindowCount && i <= static_cast<int>(form.windows.size()); ++i) {
         const WindowDef& w = form.window(i);
-        const bool box = w.Layout == u"YK";
+        const bool box = isNanhaoBox(w);
         const int n = replyWidth(w);
         QString text = data.mid(p, n);
         p += n;
@@ -178,16 +174,9 @@ void NanhaoBackend::cutReply(const QString& reply) {
             if (text.size() >= 2) text = QStringLiteral("*");
         }
         if (w.kind() == u'D') text = fixedValueText(w.FixedValue, w.OutWidth);
-        ctx_.WindowText[i] = text;
+        WindowText[i] = text;
     }
-    applyNanhaoLabelsToAll(ctx_);
-}
-
-void NanhaoBackend::afterTurn() {
-    ctx_.ticks.TickCount = 0;
-    ctx_.op.setTimer1Enabled(true);
-    while (ctx_.ticks.TickCount < 2) ctx_.op.yield();
-    ctx_.op.setTimer1Enabled(false);
+    applyNanhaoLabelsToAll(form, WindowText);
 }
 
 }  // namespace varnel

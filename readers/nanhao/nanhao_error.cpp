@@ -41,24 +41,22 @@ const ErrorRow* findRow(const QString& code) {
 
 }  // namespace
 
-QString nanhaoErrorText(const QString& code) {
+QString nanhaoCodeText(const QString& code) {
     if (code == kNoError) return {};
     if (const ErrorRow* row = findRow(code)) return QString::fromUtf16(row->text);
     return QStringLiteral("Tanımsız Hata");
 }
 
-ErrorAnswer Nanhao_Error_Text(QString& code, Operator& op, const ErrorHooks& hooks) {
-    const QString text = nanhaoErrorText(code);
+ReaderCondition Nanhao_Error_Text(QString& code) {
+    const QString text = nanhaoCodeText(code);
     const ErrorRow* row = findRow(code);
-    const bool trayEmpty = row && row->trayEmpty;
     code = kNoError;
-    if (text.isEmpty()) return ErrorAnswer::None;
-    if (trayEmpty) reportEmptyTray(hooks);
-    const Answer answer = op.message(text + QStringLiteral("\rDevam edilecek mi?"), Buttons::YesNo,
-                                     Icon::None, QString());
-    if (answer == Answer::Yes) return ErrorAnswer::GoOn;
-    closeFilesBeforeStop(hooks);
-    return ErrorAnswer::Stop;
+    if (text.isEmpty()) return {};
+    ReaderCondition condition =
+        ReaderCondition::asked(text + QStringLiteral("\rDevam edilecek mi?"));
+    condition.trayEmpty = row && row->trayEmpty;
+    condition.title = QString();
+    return condition;
 }
 
 }  // namespace varnel

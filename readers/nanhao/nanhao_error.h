@@ -3,18 +3,16 @@
 
 #include <QString>
 
-#include "backend/error_routine.h"
-#include "device/operator.h"
+#include "backend/reader_condition.h"
 
 namespace varnel {
 
 // The text of an error code without the question line; empty for "00" (no error).
-QString nanhaoErrorText(const QString& code);
+QString nanhaoCodeText(const QString& code);
 
-// Asks the operator about `code` (Yes and No, no title) and sets `code` to "00".
-// None for no error, GoOn when the operator answered Yes, Stop when No (the open files
-// closed first through the hooks). "16" (tray empty) is reported to the hooks before the
-// question, whatever the answer.
-ErrorAnswer Nanhao_Error_Text(QString& code, Operator& op, const ErrorHooks& hooks);
+// The condition of `code` for the engine to settle, and `code` set to "00": no question for
+// "00" (no error), else the code's text and "Devam edilecek mi?" (Yes and No, no title); "16"
+// is the empty tray.
+ReaderCondition Nanhao_Error_Text(QString& code);
 
 }  // namespace varnel

@@ -7,10 +7,6 @@
 namespace varnel {
 namespace {
 
-bool isBox(const WindowDef& w) {
-    return w.Layout == u"K" || w.Layout == u"YK";
-}
-
 int setNumberOf(const std::vector<NanhaoSet>& sets, const QString& cozx) {
     for (std::size_t k = 0; k < sets.size(); ++k)
         if (sets[k].Cozx == cozx) return static_cast<int>(k) + 1;
@@ -36,6 +32,10 @@ void applyDirectionOne(FieldLine& f, int setLength) {
 }
 
 }  // namespace
+
+bool isNanhaoBox(const WindowDef& w) {
+    return w.Layout == u"K" || w.Layout == u"YK";
+}
 
 QString nanhaoThresholdItem(const QString& thresholdHex) {
     const double value = textNumber(QString(QStringLiteral("&H") + thresholdHex));
@@ -79,7 +79,7 @@ NanhaoScript buildNanhaoScript(FormDefinition& form, const QString& gCode) {
     int next = static_cast<int>(sets.size()) + 1;
     for (int i = 1; i <= windowCount; ++i) {
         WindowDef& w = form.window(i);
-        if (!isBox(w)) continue;
+        if (!isNanhaoBox(w)) continue;
         firstBoxSet[static_cast<std::size_t>(i)] = next;
         const int C = w.y2 - w.y1 + 1;
         for (int j = 0; j <= w.x2 - w.x1; ++j)

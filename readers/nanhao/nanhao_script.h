@@ -29,9 +29,12 @@ struct NanhaoScript {
     bool ok() const { return error.isEmpty(); }
 };
 
+// A box window: "K", or "YK" as the script writer leaves it.
+bool isNanhaoBox(const WindowDef& w);
+
 // Builds the script's lines and rewrites every box window ("K") to "YK" with a FieldSize of
-// y2 - y1 + 1, which is how the reply is cut afterwards. A form that needs more sets than the
-// reader holds is refused and left unchanged.
+// y2 - y1 + 1, the width its results field gets. A form that needs more sets than the reader
+// holds is refused and left unchanged.
 NanhaoScript buildNanhaoScript(FormDefinition& form, const QString& gCode = QStringLiteral("02"));
 
 // The "G" line's threshold item: the value of the hexadecimal ThresholdHex in two digits.

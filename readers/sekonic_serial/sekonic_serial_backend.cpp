@@ -30,15 +30,15 @@ int threshold(const FormDefinition& form) {
 }
 
 // After a status condition answered Yes every "D" window asks for its value again.
-void askFixedValuesAgain(ReaderContext& ctx) {
-    FormDefinition& form = ctx.form;
+void askFixedValuesAgain(const ReaderContext& ctx, TypedValues& values) {
+    const FormDefinition& form = ctx.form;
     for (int i = 1; i <= form.WindowCount; ++i) {
-        WindowDef& w = form.window(i);
-        if (w.kind() != u'D') continue;
+        if (form.window(i).kind() != u'D') continue;
+        QString& FixedValue = values.FixedValue(i);
         ctx.op.paintWindow(i, kHighlightAsk);
-        const auto answer = ctx.op.input(u' ' + QString::number(i) + u". değeri giriniz"_qs,
-                                         QString(), w.FixedValue);
-        w.FixedValue = answer.value_or(QString());
+        const auto answer =
+            ctx.op.input(u' ' + QString::number(i) + u". değeri giriniz"_qs, QString(), FixedValue);
+        FixedValue = answer.value_or(QString());
     }
 }
 
@@ -56,7 +56,7 @@ SerialPort& SekonicSerialBackend::port() {
 }
 
 SerialLink SekonicSerialBackend::link() {
-    return SerialLink{port(), ctx_.op, ctx_.settings, serial_.waitLimitMs};
+    return SerialLink{port(), ctx_.op, ctx_.settings, serial_.waitLimitMs, ctx_.answer};
 }
 
 void SekonicSerialBackend::preparePort() {
@@ -87,7 +87,7 @@ void SekonicSerialBackend::formWindow(const QString& Win, const QString& Tip) {
     // Each definition makes one line of its side's reply.
     ++(Win.startsWith(QChar::fromLatin1(kBackHead)) ? backWindows_ : frontWindows_);
     SerialLink l = link();
-    Window(l, Win, Tip);
+    sendWindow(l, Win, Tip);
 }
 
 QStringList SekonicSerialBackend::formLimits(const FormDefinition& form) const {
@@ -114,30 +114,29 @@ QStringList SekonicSerialBackend::formLimits(const FormDefinition& form) const {
     return problems;
 }
 
-bool SekonicSerialBackend::hata() {
-    const ErrorHooks hooks{ctx_.hooks.emptyTray, [this] {
-                               port().close();
-                               closeFilesBeforeStop(ctx_.hooks);
-                           }};
-    return Hata(ctx_.op, StatusText_, ctx_.settings, hooks) != ErrorAnswer::Stop;
+bool SekonicSerialBackend::settleStatus() {
+    if (ctx_.answer(Hata(StatusText_, ctx_.settings)) != ErrorAnswer::Stop) return true;
+    // "Devam" opens the port again.
+    port().close();
+    return false;
 }
 
-void SekonicSerialBackend::decodeSr410(const QString& reply) {
+void SekonicSerialBackend::decodeSr410(const QString& reply, Sheet& sheet) {
     fillSr410Marks(sr410Marks_, reply);
     const FormDefinition& form = ctx_.form;
     const DecodeOptions o = decodeOptions(ctx_);
     for (int i = 1; i <= form.WindowCount; ++i) {
         if (form.window(i).kind() == u'D') {
-            applyFixedValue(ctx_, i);
+            applyFixedValue(ctx_, sheet, i);
             continue;
         }
         if (auto text = decodeByTip(sr410Marks_, o, form.window(i), threshold(form)))
-            ctx_.WindowText[i] = *text;
+            sheet.WindowText[i] = *text;
     }
-    applyLabelsToAll(ctx_);
+    applyLabelsToAll(ctx_, sheet.WindowText);
 }
 
-void SekonicSerialBackend::decodeLines(QString reply) {
+void SekonicSerialBackend::decodeLines(QString reply, Sheet& sheet) {
     const FormDefinition& form = ctx_.form;
     const DecodeOptions o = decodeOptions(ctx_);
     for (int i = 1; i <= form.WindowCount; ++i) {
@@ -162,21 +161,21 @@ void SekonicSerialBackend::decodeLines(QString reply) {
         else if (tip == u"C")
             text = Ts_Coz_Coklu(o, form.ThresholdHex, gelen, w.Cozx, tersmi);
         // No serial decoder ("M" and others): the window keeps its text, as over USB.
-        if (text) ctx_.WindowText[i] = *text;
-        if (w.kind() == u'D') applyFixedValue(ctx_, i);
-        applyLabels(ctx_, i);
+        if (text) sheet.WindowText[i] = *text;
+        if (w.kind() == u'D') applyFixedValue(ctx_, sheet, i);
+        applyLabels(ctx_, sheet.WindowText, i);
     }
 }
 
-void SekonicSerialBackend::decodeReply(const QString& reply) {
+void SekonicSerialBackend::decodeReply(const QString& reply, Sheet& sheet) {
     if (ctx_.settings.sr410())
-        decodeSr410(reply);
+        decodeSr410(reply, sheet);
     else
-        decodeLines(reply);
+        decodeLines(reply, sheet);
 }
 
-TurnOutcome SekonicSerialBackend::turn() {
-    // A reader condition answered No closed the port; "Devam" reads on from here, so the port
+TurnOutcome SekonicSerialBackend::turn(Sheet& sheet) {
+    // A reader condition answered No closed the port, and "Devam" reads on from here: the port
     // opens again and the reader is reset, which asks only when the reader does not answer.
     if (!port().isOpen() && !openPort()) return TurnOutcome::EndBatch;
     SerialLink l = link();
@@ -192,8 +191,8 @@ TurnOutcome SekonicSerialBackend::turn() {
     const QString status = QString::fromLatin1(l.port.read(statusLength));
     if (!cleanStatus(status, settings.duplexMachine, settings.duplexPaper)) {
         StatusText_ = status;
-        if (!hata()) return TurnOutcome::EndBatch;
-        askFixedValuesAgain(ctx_);
+        if (!settleStatus()) return TurnOutcome::EndBatch;
+        askFixedValuesAgain(ctx_, sheet.values);
         return TurnOutcome::NoSheet;
     }
 
@@ -203,7 +202,7 @@ TurnOutcome SekonicSerialBackend::turn() {
     const QByteArray count = l.port.read(3);
     if (textNumber(QString::fromLatin1(count)) != form.ReadingLineCount) {
         StatusText_ = u"@"_qs;
-        if (!hata()) return TurnOutcome::EndBatch;
+        if (!settleStatus()) return TurnOutcome::EndBatch;
         return TurnOutcome::ErrorSheet;
     }
 
@@ -228,11 +227,11 @@ TurnOutcome SekonicSerialBackend::turn() {
     if (ctx_.ShowRawReply) ctx_.op.message(reply, Buttons::Ok);
     if (reply.isEmpty()) return TurnOutcome::EndBatch;
 
-    decodeReply(reply);
+    decodeReply(reply, sheet);
     return TurnOutcome::Sheet;
 }
 
-bool SekonicSerialBackend::readBarcode() {
+bool SekonicSerialBackend::readBarcode(WindowTexts& WindowText) {
     if (!ctx_.settings.barcode()) return true;
     SerialLink l = link();
     if (!Port_Yaz(l, kBarcodeRead)) return true;
@@ -249,7 +248,7 @@ bool SekonicSerialBackend::readBarcode() {
     const QString barcode = answer.left(answer.indexOf(QChar::fromLatin1(kCr))).mid(1, 8);
     const FormDefinition& form = ctx_.form;
     for (int i = 1; i <= form.WindowCount; ++i)
-        if (form.window(i).kind() == u'A') ctx_.WindowText[i] = barcode;
+        if (form.window(i).kind() == u'A') WindowText[i] = barcode;
     return true;
 }
 
@@ -258,16 +257,6 @@ void SekonicSerialBackend::putInTray(Tray tray) {
     if (ctx_.settings.sr410()) return;
     SerialLink l = link();
     Port_Yaz(l, tray == Tray::Accepted ? kTrayRecord : kTrayError);
-}
-
-void SekonicSerialBackend::Command8() {
-    SerialLink l = link();
-    varnel::Command8(l);
-}
-
-void SekonicSerialBackend::Command9() {
-    SerialLink l = link();
-    varnel::Command9(l);
 }
 
 }  // namespace varnel

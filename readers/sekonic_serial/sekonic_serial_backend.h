@@ -30,15 +30,15 @@ bool cleanStatus(const QString& status, bool duplexMachine, bool duplexPaper);
 
 class SekonicSerialBackend final : public ReaderBackend {
   public:
-    explicit SekonicSerialBackend(ReaderContext& ctx) : ctx_(ctx) {}
+    explicit SekonicSerialBackend(const ReaderContext& ctx) : ctx_(ctx) {}
 
     // Open_Port; false ends the batch.
     bool open() override;
-    // Window: each definition is sent as soon as the form reading hands it over.
+    // Each definition is sent as soon as the form reading hands it over.
     void formWindow(const QString& Win, const QString& Tip) override;
     QStringList formLimits(const FormDefinition& form) const override;
-    TurnOutcome turn() override;
-    bool readBarcode() override;
+    TurnOutcome turn(Sheet& sheet) override;
+    bool readBarcode(WindowTexts& WindowText) override;
     void putInTray(Tray tray) override;
 
     SerialConnection& connection() { return serial_; }
@@ -46,22 +46,19 @@ class SekonicSerialBackend final : public ReaderBackend {
 
     // Cuts a sheet's whole reply into the windows' texts: one line a window, or the SR-410
     // mark table; fixed values and labels applied.
-    void decodeReply(const QString& reply);
-
-    // The two hidden service buttons, on the program's port.
-    void Command8();
-    void Command9();
+    void decodeReply(const QString& reply, Sheet& sheet);
 
   private:
     SerialLink link();
     void preparePort();
     // Opens the port and resets the reader (Open_Port).
     bool openPort();
-    bool hata();
-    void decodeSr410(const QString& reply);
-    void decodeLines(QString reply);
+    // The status in StatusText_ settled by the engine (Hata); false when the batch stops.
+    bool settleStatus();
+    void decodeSr410(const QString& reply, Sheet& sheet);
+    void decodeLines(QString reply, Sheet& sheet);
 
-    ReaderContext& ctx_;
+    const ReaderContext& ctx_;
     SerialConnection serial_;
     Sr410Marks sr410Marks_;
     QString StatusText_;

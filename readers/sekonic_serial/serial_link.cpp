@@ -16,7 +16,7 @@ const QString& commandNotTaken() {
 
 // No ends the program; Yes returns so that the caller can recover.
 void askGoOnOrEnd(SerialLink& link) {
-    if (link.op.message(commandNotTaken(), Buttons::YesNo) != Answer::Yes) throw ProgramEnd{};
+    link.answer(retryOrEnd(commandNotTaken()));
 }
 
 QByteArray trimBlanks(const QByteArray& bytes) {
@@ -143,8 +143,8 @@ bool Open_Port(SerialLink& link) {
     throw ProgramEnd{};
 }
 
-void Window(SerialLink& link, const QString& Win, const QString& Sekili) {
-    const QByteArray suffix = Sekili == u"K" ? kSuffixBox : kSuffixOther;
+void sendWindow(SerialLink& link, const QString& Win, const QString& Tip) {
+    const QByteArray suffix = Tip == u"K" ? kSuffixBox : kSuffixOther;
     const bool back = Win.startsWith(QChar::fromLatin1(kBackHead));
     const QString window = back ? Win.mid(1) : Win;
     Port_Yaz(link, back ? kWindowBack : kWindowFront);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "backend/reader_condition.h"
 #include "device/operator.h"
 #include "device/serial_port.h"
 #include "sekonic_serial/serial_waits.h"
@@ -17,6 +18,8 @@ struct SerialLink {
     Operator& op;
     const Settings& settings;
     qint64 waitLimitMs = kReaderWaitLimitMs;
+    // The engine's routine for the question when the reader takes no command.
+    ConditionRoutine answer = {};
 };
 
 // Writes gonder + CR. On a failed write asks whether to go on: No ends the program, Yes
@@ -25,8 +28,9 @@ bool Port_Yaz(SerialLink& link, const QByteArray& gonder);
 bool Reset(SerialLink& link);
 // Resets the reader; when that fails, says so and ends the program.
 bool Open_Port(SerialLink& link);
-// Sends one window definition; Win has "/" in front for a back-side window.
-void Window(SerialLink& link, const QString& Win, const QString& Sekili);
+// `Window`: sends one window definition; Win has "/" in front for a back-side window, Tip "K"
+// makes it a box.
+void sendWindow(SerialLink& link, const QString& Win, const QString& Tip);
 // Every waiting character, read in chunks, each chunk trimmed of blanks at both ends.
 QString Okut(SerialLink& link);
 

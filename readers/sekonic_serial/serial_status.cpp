@@ -159,15 +159,13 @@ StatusQuestion statusQuestion(const QString& StatusText, bool secondTray, int St
     return {rowMessage(*row, secondTray), trayEmpty};
 }
 
-ErrorAnswer Hata(Operator& op, const QString& StatusText, const Settings& settings,
-                 const ErrorHooks& hooks) {
+ReaderCondition Hata(const QString& StatusText, const Settings& settings) {
     const StatusQuestion q = statusQuestion(StatusText, settings.secondTray, settings.StopOnError);
-    if (q.trayEmpty) reportEmptyTray(hooks);
-    if (!q.message) return ErrorAnswer::None;
-    if (op.message(*q.message, Buttons::YesNo, Icon::None, QString()) == Answer::Yes)
-        return ErrorAnswer::GoOn;
-    closeFilesBeforeStop(hooks);
-    return ErrorAnswer::Stop;
+    ReaderCondition condition;
+    condition.question = q.message;
+    condition.trayEmpty = q.trayEmpty;
+    condition.title = QString();
+    return condition;
 }
 
 }  // namespace varnel

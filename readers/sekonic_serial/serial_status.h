@@ -4,8 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "backend/error_routine.h"
-#include "device/operator.h"
+#include "backend/reader_condition.h"
 #include "settings/settings.h"
 
 namespace varnel {
@@ -21,10 +20,8 @@ struct StatusQuestion {
 // for a wrong reading-line count. secondTray: "Var" of "Çift Çıkış Tepsisi".
 StatusQuestion statusQuestion(const QString& StatusText, bool secondTray, int StopOnError);
 
-// Asks the operator about the status, after reporting an empty tray to the hooks. Stop: the
-// operator said No, and the port and every open file were closed (through the hooks'
-// closeOpenFiles); GoOn: Yes; None: a status that is not asked.
-ErrorAnswer Hata(Operator& op, const QString& StatusText, const Settings& settings,
-                 const ErrorHooks& hooks);
+// The condition of the status for the engine to settle: its question (Yes and No, no title),
+// none for a status that is not asked, and whether it is the empty tray.
+ReaderCondition Hata(const QString& StatusText, const Settings& settings);
 
 }  // namespace varnel

@@ -15,9 +15,9 @@ QString imprintLine(qint64 PrintCount, const std::array<int, 3>& choices, const 
     return line.leftJustified(kPrintLineWidth, u' ');
 }
 
-void imprintSheet(const Settings& settings, const OmrApi& api, qint64& PrintCount) {
-    if (settings.PrinterEnabled != 1) return;
-    if (!api.OMR_SetPrintString || !api.OMR_SetPrintOrder) return;
+bool imprintSheet(const Settings& settings, const OmrApi& api, qint64 PrintCount) {
+    if (settings.PrinterEnabled != 1) return false;
+    if (!api.OMR_SetPrintString || !api.OMR_SetPrintOrder) return false;
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
     const QString dateTime = locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
@@ -27,8 +27,8 @@ void imprintSheet(const Settings& settings, const OmrApi& api, qint64& PrintCoun
     api.OMR_SetPrintString(1, line1.constData());
     api.OMR_SetPrintString(2, blank.constData());
     api.OMR_SetPrintString(3, blank.constData());
-    ++PrintCount;
     api.OMR_SetPrintOrder(1, 2, 3);
+    return true;
 }
 
 }  // namespace varnel

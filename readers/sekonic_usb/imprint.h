@@ -15,7 +15,8 @@ inline constexpr int kPrintLineWidth = 42;
 // date and time text.
 QString imprintLine(qint64 PrintCount, const std::array<int, 3>& choices, const QString& dateTime);
 
-// Hands the reader its three lines and counts the sheet in PrintCount, when imprinting is on.
-void imprintSheet(const Settings& settings, const OmrApi& api, qint64& PrintCount);
+// Hands the reader its three lines, the running number PrintCount among them, when imprinting
+// is on; true when the sheet was imprinted.
+bool imprintSheet(const Settings& settings, const OmrApi& api, qint64 PrintCount);
 
 }  // namespace varnel

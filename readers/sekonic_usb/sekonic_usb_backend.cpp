@@ -1,7 +1,6 @@
 #include "sekonic_usb/sekonic_usb_backend.h"
 
-#include "backend/window_completion.h"
-#include "decode/tip_decoders.h"
+#include "backend/grid_decode.h"
 #include "formdef/form_warnings.h"
 #include "sekonic_usb/imprint.h"
 #include "sekonic_usb/omrapi_library.h"
@@ -35,12 +34,13 @@ bool SekonicUsbBackend::open() {
         ctx_.op.message(load.message, Buttons::Ok, Icon::Error);
         return false;
     }
-    MachineName_ = Usb_Open(ctx_.op, ctx_.settings, *load);
+    MachineName_ = Usb_Open(ctx_.op, ctx_.answer, ctx_.settings, *load);
     return true;
 }
 
-void SekonicUsbBackend::Command6_Click() {
-    varnel::Command6_Click(ctx_.op, ctx_.settings, library(), MachineName_);
+ServiceAnswer SekonicUsbBackend::serviceFeed() {
+    open();
+    return ServiceAnswer::Done;
 }
 
 QStringList SekonicUsbBackend::formLimits(const FormDefinition& form) const {
@@ -51,56 +51,20 @@ QStringList SekonicUsbBackend::formLimits(const FormDefinition& form) const {
     return problems;
 }
 
-// The turn runs only once the set-up has loaded the whole routine table.
+// A batch reads with the reader it set up, so every call below has the whole routine table.
 std::int32_t SekonicUsbBackend::status() {
     return api().OMR_GetStatus();
 }
 
-void SekonicUsbBackend::readMarks(std::int16_t side) {
-    api().OMR_GetMarks(side, &markReadInfo_, usbMarks_.data());
+void SekonicUsbBackend::readMarks(std::int16_t side, MarkGrid& grid) {
+    api().OMR_GetMarks(side, &markReadInfo_, grid.data());
 }
 
 void SekonicUsbBackend::eject(Tray tray) {
-    if (loaded()) api().OMR_EjectSheet(static_cast<std::int16_t>(tray));
+    api().OMR_EjectSheet(static_cast<std::int16_t>(tray));
 }
 
-void SekonicUsbBackend::decodeSheet() {
-    const FormDefinition& form = ctx_.form;
-    const DecodeOptions o = decodeOptions(ctx_);
-    const int t = textInt16(QStringLiteral("&H") + form.ThresholdHex);
-    const auto decode = [&](int i, bool boxes) {
-        if (auto text = decodeByTip(usbMarks_, o, form.window(i), t, boxes))
-            ctx_.WindowText[i] = *text;
-    };
-    const int lastFront = form.FirstBackWindow < 1 ? form.WindowCount : form.FirstBackWindow - 1;
-    for (int i = 1; i <= lastFront; ++i) {
-        const QChar kind = form.window(i).kind();
-        if (kind == u'D')
-            applyFixedValue(ctx_, i);
-        else if (kind == u'R')
-            applyCounter(ctx_, i);
-        else
-            decode(i, true);
-    }
-    if (ctx_.settings.duplexPaper) {
-        readMarks(1);
-        // A form without back-side windows takes nothing from the back.
-        if (form.FirstBackWindow >= 1) {
-            for (int i = form.FirstBackWindow; i <= form.WindowCount; ++i) {
-                if (form.window(i).kind() == u'D')
-                    applyFixedValue(ctx_, i);
-                else
-                    decode(i, false);
-            }
-        }
-    }
-    applyLabelsToAll(ctx_);
-}
-
-TurnOutcome SekonicUsbBackend::turn() {
-    // "Devam" after the settings changed to this reader comes without its set-up: there is
-    // nothing to feed.
-    if (!loaded()) return TurnOutcome::EndBatch;
+TurnOutcome SekonicUsbBackend::turn(Sheet& sheet) {
     const Settings& settings = ctx_.settings;
     const int lines = ctx_.form.ReadingLineCount;
     MarkReadInfo& info = markReadInfo_;
@@ -110,13 +74,13 @@ TurnOutcome SekonicUsbBackend::turn() {
         std::int32_t s = status();
         if (settings.secondTray && s == kFrontLineFault) return TurnOutcome::ErrorSheet;
         if (s != 0) {
-            const ErrorAnswer a = Usb_Error_Text(ctx_.op, settings, s, ctx_.hooks);
+            const ErrorAnswer a = ctx_.answer(Usb_Error_Text(settings, s));
             if (a == ErrorAnswer::GoOn) continue;
             if (a == ErrorAnswer::Stop) return TurnOutcome::EndBatch;
         }
         info.LinesRead = lines;
         info.ColumnCount = kUsbColumns;
-        readMarks(0);
+        readMarks(0, front_);
 
         if (info.LinesRead != lines) {
             const QString question = QStringLiteral("Okuma çizgisi sayısı yanlış ") + u' ' +
@@ -139,24 +103,26 @@ TurnOutcome SekonicUsbBackend::turn() {
         }
         s = status();
         if (s != 0) {
-            const ErrorAnswer a = Usb_Error_Text(ctx_.op, settings, s, ctx_.hooks);
+            const ErrorAnswer a = ctx_.answer(Usb_Error_Text(settings, s));
             if (a == ErrorAnswer::GoOn) continue;
             if (a == ErrorAnswer::Stop) return TurnOutcome::EndBatch;
         }
-        decodeSheet();
+        // The back side is read once the front is in hand.
+        if (settings.duplexPaper) readMarks(1, back_);
+        decodeGrid(ctx_, front_, settings.duplexPaper ? &back_ : nullptr, sheet);
         return TurnOutcome::Sheet;
     }
 }
 
-void SekonicUsbBackend::imprint(qint64& PrintCount) {
-    if (loaded()) imprintSheet(ctx_.settings, api(), PrintCount);
+bool SekonicUsbBackend::imprint(qint64 PrintCount) {
+    return imprintSheet(ctx_.settings, api(), PrintCount);
 }
 
 void SekonicUsbBackend::putInTray(Tray tray) {
     // With the SR-410 option an accepted sheet gets no tray command; an error sheet always does.
     if (tray == Tray::Accepted && ctx_.settings.sr410()) return;
     eject(tray);
-    if (tray == Tray::Accepted && loaded()) api().OMR_GetStatus();
+    if (tray == Tray::Accepted) api().OMR_GetStatus();
 }
 
 void SekonicUsbBackend::putAside() {

@@ -11,14 +11,17 @@ namespace varnel {
 
 class SekonicUsbBackend final : public ReaderBackend {
   public:
-    explicit SekonicUsbBackend(ReaderContext& ctx) : ctx_(ctx) {}
+    explicit SekonicUsbBackend(const ReaderContext& ctx) : ctx_(ctx) {}
 
     bool open() override;
     QStringList formLimits(const FormDefinition& form) const override;
-    TurnOutcome turn() override;
-    void imprint(qint64& PrintCount) override;
+    TurnOutcome turn(Sheet& sheet) override;
+    bool imprint(qint64 PrintCount) override;
     void putInTray(Tray tray) override;
     void putAside() override;
+    // "Besle": opens and sets the reader up again (Usb_Open); without the library the operator
+    // is told why and nothing else happens.
+    ServiceAnswer serviceFeed() override;
 
     // OMRAPI from the program folder, loaded on first use and kept once it loaded; until then
     // every call tries again and holds the reason for the operator.
@@ -26,21 +29,16 @@ class SekonicUsbBackend final : public ReaderBackend {
     // A routine table in place of the library (tests).
     void useLibrary(const OmrApi& api);
 
-    // The Click of Command6 ("Besle"): opens and sets the reader up again, whichever reader
-    // the settings choose.
-    void Command6_Click();
-
   private:
     bool loaded() const { return load_.table.has_value(); }
     const OmrApi& api() const { return *load_.table; }
     void eject(Tray tray);
     std::int32_t status();
-    void readMarks(std::int16_t side);
-    void decodeSheet();
+    void readMarks(std::int16_t side, MarkGrid& grid);
 
-    ReaderContext& ctx_;
+    const ReaderContext& ctx_;
     LibraryLoad<OmrApi> load_;
-    UsbMarks usbMarks_;
+    MarkGrid front_, back_;
     MarkReadInfo markReadInfo_;
     QString MachineName_;
 };

@@ -124,26 +124,24 @@ QString usbStatusText(const QString& key) {
     return key + QStringLiteral(" nolu hata");
 }
 
-ErrorAnswer Usb_Error_Text(Operator& op, const Settings& settings, std::int32_t status,
-                           const ErrorHooks& hooks) {
+ReaderCondition Usb_Error_Text(const Settings& settings, std::int32_t status) {
     const QString key = usbStatusKey(status);
-    if (key == u"0") return ErrorAnswer::None;
+    if (key == u"0") return {};
     const UsbStatusEntry* entry = findUsbStatus(key);
     const bool sheetFault = entry && entry->sheetFault;
     const bool backFault = entry && entry->backFault;
+    const bool trayEmpty = entry && entry->trayEmpty;
 
-    if (entry && entry->trayEmpty) {
-        reportEmptyTray(hooks);
-    } else if (settings.secondTray) {
-        if (sheetFault && settings.StopOnError != 1) return ErrorAnswer::GoOn;
-    } else if (!settings.duplexPaper && backFault) {
-        return ErrorAnswer::None;
+    if (!trayEmpty && settings.secondTray) {
+        if (sheetFault && settings.StopOnError != 1)
+            return ReaderCondition::notAsked(ErrorAnswer::GoOn);
+    } else if (!trayEmpty && !settings.duplexPaper && backFault) {
+        return {};
     }
-
-    const QString message = usbStatusText(key) + u'\r' + QStringLiteral("Devam edilecek mi?");
-    if (op.message(message, Buttons::YesNo) == Answer::Yes) return ErrorAnswer::GoOn;
-    closeFilesBeforeStop(hooks);
-    return ErrorAnswer::Stop;
+    ReaderCondition condition =
+        ReaderCondition::asked(usbStatusText(key) + u'\r' + QStringLiteral("Devam edilecek mi?"));
+    condition.trayEmpty = trayEmpty;
+    return condition;
 }
 
 }  // namespace varnel

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "backend/error_routine.h"
-#include "device/operator.h"
+#include "backend/reader_condition.h"
 #include "settings/settings.h"
 
 namespace varnel {
@@ -32,10 +31,9 @@ const UsbStatusEntry* findUsbStatus(const QString& key);
 // The question's first line: the table's text, or the key + " nolu hata".
 QString usbStatusText(const QString& key);
 
-// None: no fault, or one that is passed over; GoOn: feed again (the operator's Yes, or a sheet
-// fault the second tray takes unasked); Stop: the operator said No, and the open files were
-// closed. The empty tray is reported to the hooks before the question.
-ErrorAnswer Usb_Error_Text(Operator& op, const Settings& settings, std::int32_t status,
-                           const ErrorHooks& hooks);
+// The condition of a status for the engine to settle: no question for no fault (0) or a back
+// fault on one-sided paper (passed over), nor for a sheet fault the second tray takes unasked
+// (it goes on: feed again); every other status is asked, the empty tray among them.
+ReaderCondition Usb_Error_Text(const Settings& settings, std::int32_t status);
 
 }  // namespace varnel

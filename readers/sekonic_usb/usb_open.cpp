@@ -16,31 +16,28 @@ QString lines(std::initializer_list<const char16_t*> parts) {
     return list.join(u'\r');
 }
 
-// Yes goes back to the start of the sequence; No ends the program.
-void askOrEnd(Operator& op, const QString& question) {
-    if (op.message(question, Buttons::YesNo) != Answer::Yes) throw ProgramEnd{};
-}
-
 }  // namespace
 
-QString Usb_Open(Operator& op, const Settings& settings, const OmrApi& api) {
+QString Usb_Open(Operator& op, const ConditionRoutine& answer, const Settings& settings,
+                 const OmrApi& api) {
+    // Yes goes back to the start of the sequence; No ends the program.
+    const auto askOrEnd = [&answer](const QString& question) { answer(retryOrEnd(question)); };
     for (;;) {
         if (api.OMR_OpenDeviceUSB() != 0) {
-            askOrEnd(op, lines({u"Lütfen Optik Okuyucunun", u"1. Açık ", u"2. Kablolarının bağlı",
-                                u"3. Uygun mod seçili", u"olduğundan emin olun",
-                                u"Devam Edilecek mi?"}));
+            askOrEnd(
+                lines({u"Lütfen Optik Okuyucunun", u"1. Açık ", u"2. Kablolarının bağlı",
+                       u"3. Uygun mod seçili", u"olduğundan emin olun", u"Devam Edilecek mi?"}));
             continue;
         }
         if (api.OMR_Reset() != 1) {
-            askOrEnd(op, lines({u"Sekonic Optik Okuyucu sıfırlanamadı",
-                                u"Devam Edilecek mi? Gerekli durumda lütfen optik okuyucunuzu "
-                                u"kapatıp açın"}));
+            askOrEnd(lines({u"Sekonic Optik Okuyucu sıfırlanamadı",
+                            u"Devam Edilecek mi? Gerekli durumda lütfen optik okuyucunuzu "
+                            u"kapatıp açın"}));
             continue;
         }
         api.OMR_SetReadingMethod(3, 0);
         if (api.OMR_SetNumberOfColumnsToRead(48) != 1) {
-            askOrEnd(op,
-                     lines({u"Optik Okuyucu sütun sayısı ayarlanamadı", u"Devam Edilecek mi?"}));
+            askOrEnd(lines({u"Optik Okuyucu sütun sayısı ayarlanamadı", u"Devam Edilecek mi?"}));
             continue;
         }
         break;
@@ -67,15 +64,6 @@ QString Usb_Open(Operator& op, const Settings& settings, const OmrApi& api) {
     const QString info = hexUpper(api.OMR_GetDeviceInfo());
     if (info.endsWith(u'F')) op.message(QStringLiteral("Bağlantı Hatası"), Buttons::Ok);
     return MachineName;
-}
-
-void Command6_Click(Operator& op, const Settings& settings, const LibraryLoad<OmrApi>& omrApi,
-                    QString& MachineName) {
-    if (!omrApi) {
-        op.message(omrApi.message, Buttons::Ok, Icon::Error);
-        return;
-    }
-    MachineName = Usb_Open(op, settings, *omrApi);
 }
 
 }  // namespace varnel

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "backend/reader_condition.h"
 #include "device/operator.h"
 #include "device/reader_library.h"
 #include "sekonic_usb/omrapi.h"
@@ -14,13 +15,10 @@ namespace varnel {
 inline constexpr int kMachineNameBuffer = 256;
 inline constexpr int kMachineNameLength = 16;
 
-// Opens, resets and configures the reader, retrying from the start after every Yes; a No
-// throws ProgramEnd. Shows and returns the machine name (Label12).
-QString Usb_Open(Operator& op, const Settings& settings, const OmrApi& api);
-
-// The Click of Command6 ("Besle"): Usb_Open on the loaded library. Without the library the
-// operator is told why and nothing else happens.
-void Command6_Click(Operator& op, const Settings& settings, const LibraryLoad<OmrApi>& omrApi,
-                    QString& MachineName);
+// Opens, resets and configures the reader; a step that fails is put to the engine's routine
+// (`answer`), whose Yes retries from the start and whose No ends the program. Shows and returns
+// the machine name (Label12).
+QString Usb_Open(Operator& op, const ConditionRoutine& answer, const Settings& settings,
+                 const OmrApi& api);
 
 }  // namespace varnel

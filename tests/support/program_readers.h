@@ -22,4 +22,10 @@ inline NanhaoBackend& nanhaoReader(ProgramState& state) {
     return state.readers.get<NanhaoBackend>();
 }
 
+// One turn of `reader` on the state's sheet in hand, as the sheet cycle runs it.
+inline TurnOutcome turnOf(ProgramState& state, ReaderBackend& reader) {
+    Sheet sheet = sheetInHand(state);
+    return reader.turn(sheet);
+}
+
 }  // namespace varnel::testing

@@ -62,8 +62,9 @@ class ProgramRun {
         bool exited = false;
         try {
             programStart(state, dir_.path());
-            Command1_Click(state, QStringLiteral("sinav"));
-            for (int c = 0; c < continues; ++c) Command1_Click(state, QStringLiteral("sinav"));
+            startOrContinueBatch(state, QStringLiteral("sinav"));
+            for (int c = 0; c < continues; ++c)
+                startOrContinueBatch(state, QStringLiteral("sinav"));
             programExit(state, QStringLiteral("sinav"));
             exited = true;
         } catch (const ProgramEnd&) {

@@ -206,7 +206,7 @@ inline BatchRun runBatch(const Scenario& s, ReaderPlace place) {
                 if (!s.silentReader) serialConnection(state).waitLimitMs = 600000;
             }
             try {
-                Command1_Click(state, QStringLiteral("sinav"));
+                startOrContinueBatch(state, QStringLiteral("sinav"));
                 programExit(state, QString());
             } catch (const ProgramEnd&) {
                 run.ended = true;
