@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include "batch/batch_start.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
+#include "batch/results_grid_model.h"
 #include "settings/settings_file.h"
 #include "text/folder.h"
 #include "ui/main_form.h"
