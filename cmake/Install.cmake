@@ -102,7 +102,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The libraries the programs link come from dpkg-shlibdeps, with their versions; what they
 # load at run time is named here: the SQLite driver of Qt SQL, Qt's Turkish dialogs and the
-# stand-ins for the window's fonts. (libpq5, for the results center, is linked.)
+# stand-ins for the window's fonts; Liberation Sans is also the printed sheet's type, and
+# Qt's offscreen platform, with which varnel-form and varnel-deck draw without a display,
+# comes with the Qt Gui library they link. (libpq5 for the results center, ZXing for the
+# sheet's codes, OpenCV and libtiff for the scanned pages are linked.)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_MAIN_PACKAGE_NAME varnel)
 set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS

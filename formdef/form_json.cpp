@@ -1,75 +1,9 @@
 #include "formdef/form_json.h"
 
+#include "formdef/json_writer.h"
+
 namespace varnel {
 namespace {
-
-QByteArray jsonString(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size() + 2);
-    out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out.append("\\\"");
-                break;
-            case '\\':
-                out.append("\\\\");
-                break;
-            case '\b':
-                out.append("\\b");
-                break;
-            case '\f':
-                out.append("\\f");
-                break;
-            case '\n':
-                out.append("\\n");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            case '\t':
-                out.append("\\t");
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    static const char digits[] = "0123456789abcdef";
-                    out.append("\\u00");
-                    out.append(digits[c >> 4]);
-                    out.append(digits[c & 0xF]);
-                } else {
-                    out.append(ch);
-                }
-        }
-    }
-    out.append('"');
-    return out;
-}
-
-class ObjectWriter {
-  public:
-    explicit ObjectWriter(QByteArray& out, const char* separator)
-        : out_(out), separator_(separator) {}
-    void key(const char* name) {
-        if (!first_) out_.append(separator_);
-        first_ = false;
-        out_.append('"').append(name).append("\": ");
-    }
-    void number(const char* name, long long value) {
-        key(name);
-        out_.append(QByteArray::number(value));
-    }
-    void text(const char* name, const QString& value) {
-        key(name);
-        out_.append(jsonString(value));
-    }
-
-  private:
-    QByteArray& out_;
-    const char* separator_;
-    bool first_ = true;
-};
 
 void appendWindow(QByteArray& out, const WindowDef& w) {
     out.append('{');

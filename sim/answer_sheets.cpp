@@ -16,6 +16,11 @@ std::optional<QString> applyDeckWord(AnswerSheet& sheet, const QString& words) {
     const DeckSheet& s = parsed.deck->sheets.front();
     if (s.linesRead) sheet.linesRead = s.linesRead;
     if (!s.barcode.isEmpty()) sheet.answers.barcode = s.barcode;
+    for (auto flag : {&PageFaults::blank, &PageFaults::otherForm, &PageFaults::upsideDown,
+                      &PageFaults::cut, &PageFaults::twice})
+        sheet.page.*flag = sheet.page.*flag || s.page.*flag;
+    sheet.marks.insert(sheet.marks.end(), s.front.marks.begin(), s.front.marks.end());
+    sheet.strays.insert(sheet.strays.end(), s.front.strays.begin(), s.front.strays.end());
     if (s.fault.kind != FaultKind::None) {
         if (sheet.fault.kind != FaultKind::None)
             return QStringLiteral("the sheet has a fault already");
@@ -46,7 +51,8 @@ std::optional<QString> applyExtra(AnswerSheet& sheet, const QString& words) {
         sheet.typed.push_back({window, blank < 0 ? QString() : after.mid(blank + 1)});
         return std::nullopt;
     }
-    if (word == u"lines" || word == u"fault" || word == u"barcode")
+    if (word == u"lines" || word == u"fault" || word == u"barcode" || word == u"page" ||
+        word == u"mark" || word == u"stray")
         return applyDeckWord(sheet, words);
     return QStringLiteral("unknown sheet word '%1'").arg(word);
 }
@@ -140,6 +146,9 @@ GeneratedBatch generateBatch(FormDefinition form, const AnswerBatch& batch,
         sheet.name = s.name;
         sheet.linesRead = s.linesRead;
         sheet.fault = s.fault;
+        sheet.page = s.page;
+        sheet.front.marks = s.marks;
+        sheet.front.strays = s.strays;
         out.deck.sheets.push_back(std::move(sheet));
         if (isAside || s.lost) continue;
 

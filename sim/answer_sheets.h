@@ -10,6 +10,8 @@
 //   + fault omr 40110001     any fault of the deck format, as in a deck
 //   + barcode 0042           the barcode the reader finds
 //   + name sheet-7           the sheet's label in the deck
+//   + page upside-down       what the simulated scanner does with the page (front side:
+//   + mark tick 44:2         + mark, + stray), in the deck's words
 //   + typed 2 B              the operator types "B" into window 2 when asked
 //   + lost                   the operator rejects the sheet: it reaches no data-file line
 
@@ -35,6 +37,9 @@ struct AnswerSheet {
     std::optional<int> linesRead;
     SheetFault fault;
     std::vector<TypedText> typed;
+    PageFaults page;
+    std::vector<DeckMark> marks;  // of the front side
+    std::vector<DeckStray> strays;
     bool lost = false;
     int sourceLine = 0;
 };

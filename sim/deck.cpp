@@ -21,6 +21,12 @@ void DeckSide::set(int position, int line, int level) {
         static_cast<std::uint8_t>(std::clamp(level, 0, 15));
 }
 
+const DeckMark* DeckSide::markAt(int position, int line) const {
+    for (const DeckMark& m : marks)
+        if (m.position == position && m.line == line) return &m;
+    return nullptr;
+}
+
 int DeckSide::usedLines() const {
     for (int line = kLines; line > 0; --line)
         for (int p = 0; p < kPositions; ++p)
@@ -42,6 +48,15 @@ void writeSide(QStringList& out, const DeckSide& side) {
         }
         if (any) out << QStringLiteral("%1: ").arg(line + 1, 3, 10, QChar(u'0')) + row;
     }
+    for (const DeckMark& m : side.marks) {
+        static const char* const kShapes[] = {"partial", "tick", "cross", "erased"};
+        QString line =
+            QStringLiteral("mark ") + QString::fromLatin1(kShapes[static_cast<int>(m.shape)]);
+        if (m.shape == MarkShape::Partial) line += QStringLiteral(" %1").arg(m.percent);
+        out << line + QStringLiteral(" %1:%2").arg(m.line + 1).arg(m.position + 1);
+    }
+    for (const DeckStray& d : side.strays)
+        out << QStringLiteral("stray %1:%2").arg(d.line).arg(d.position);
 }
 
 QString hex(std::uint32_t v) {
@@ -68,6 +83,16 @@ DeckParse parseLines(Lines&& nextLine) {
 }
 
 }  // namespace
+
+QString pageWords(const PageFaults& p) {
+    QStringList words;
+    if (p.blank) words << QStringLiteral("blank");
+    if (p.otherForm) words << QStringLiteral("other-form");
+    if (p.upsideDown) words << QStringLiteral("upside-down");
+    if (p.cut) words << QStringLiteral("cut");
+    if (p.twice) words << QStringLiteral("twice");
+    return words.join(u' ');
+}
 
 DeckParse parseDeck(const QString& text) {
     const QStringList lines = splitTextLines(text);
@@ -103,6 +128,7 @@ QString writeDeck(const Deck& deck) {
                                      : QStringLiteral("sheet ") + sheet.name);
         if (sheet.linesRead) out << QStringLiteral("lines %1").arg(*sheet.linesRead);
         if (!sheet.barcode.isEmpty()) out << QStringLiteral("barcode ") + sheet.barcode;
+        if (sheet.page.any()) out << QStringLiteral("page ") + pageWords(sheet.page);
         const SheetFault& f = sheet.fault;
         if (f.kind != FaultKind::None) {
             QString line = QStringLiteral("fault ");

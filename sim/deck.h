@@ -11,8 +11,37 @@
 
 namespace varnel::sim {
 
+// How a mark looks on a scanned page; a dedicated reader sees only the cell's level. The
+// simulated scanner draws the cell's level as a pencil fill of its whole bubble, unless the
+// side gives the mark another shape.
+enum class MarkShape {
+    Partial,  // `percent` of the bubble's area filled
+    Tick,     // a tick instead of a fill
+    Cross,    // a cross instead of a fill
+    Erased,   // the smudge an eraser leaves (give the cell a faint level, 2 or 3)
+};
+
+struct DeckMark {
+    int position = 0;  // from 0, as DeckSide counts
+    int line = 0;
+    MarkShape shape = MarkShape::Partial;
+    int percent = 100;  // Partial only
+
+    friend bool operator==(const DeckMark&, const DeckMark&) = default;
+};
+
+// A pencil dot on the page at a line and position of the form (from 1), which may lie
+// between two: 20.5 is halfway between lines 20 and 21, outside every bubble.
+struct DeckStray {
+    double line = 0;
+    double position = 0;
+
+    friend bool operator==(const DeckStray&, const DeckStray&) = default;
+};
+
 // Darkness levels 0..15 of one sheet side, by position across (0..47) and line along
-// (0..154) the sheet.
+// (0..154) the sheet; for the simulated scanner also the shapes of its marks and its stray
+// dots.
 class DeckSide {
   public:
     static constexpr int kPositions = 48;
@@ -25,6 +54,11 @@ class DeckSide {
     int usedLines() const;
     // Position fastest: cell (p, l) is element l * kPositions + p.
     const std::uint8_t* data() const { return levels_.data(); }
+
+    std::vector<DeckMark> marks;
+    std::vector<DeckStray> strays;
+    // The shape of the mark of a cell; nothing for a plain fill.
+    const DeckMark* markAt(int position, int line) const;
 
     friend bool operator==(const DeckSide&, const DeckSide&) = default;
 
@@ -55,6 +89,22 @@ struct SheetFault {
     friend bool operator==(const SheetFault&, const SheetFault&) = default;
 };
 
+// What the simulated scanner makes of a sheet besides its marks: pages a reader of images
+// must not read as they are.
+struct PageFaults {
+    bool blank = false;       // an empty page: nothing printed on it
+    bool otherForm = false;   // printed from another form (its QR code names that form)
+    bool upsideDown = false;  // fed the wrong way round: the page is turned by 180 degrees
+    bool cut = false;         // only the top half of the page
+    bool twice = false;       // the page comes twice, one after the other
+
+    bool any() const { return blank || otherForm || upsideDown || cut || twice; }
+    friend bool operator==(const PageFaults&, const PageFaults&) = default;
+};
+
+// The page faults in the deck's words: "upside-down twice"; empty for none.
+QString pageWords(const PageFaults& page);
+
 struct DeckSheet {
     QString name;  // optional label after "sheet"
     DeckSide front;
@@ -63,11 +113,13 @@ struct DeckSheet {
     std::optional<int> linesRead;
     SheetFault fault;
     QString barcode;
+    PageFaults page;
     int sourceLine = 0;  // line of its "sheet" keyword in the deck file, 0 when generated
 
     friend bool operator==(const DeckSheet& a, const DeckSheet& b) {
         return a.name == b.name && a.front == b.front && a.back == b.back &&
-               a.linesRead == b.linesRead && a.fault == b.fault && a.barcode == b.barcode;
+               a.linesRead == b.linesRead && a.fault == b.fault && a.barcode == b.barcode &&
+               a.page == b.page;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formdef/window_reading.h"
 #include "text/number.h"
 
 namespace varnel::sim {
@@ -20,57 +21,6 @@ int bubbleIndex(double exact) {
     return toInt16(exact);
 }
 
-// How one window's decoder reads the table: which set it indexes and whether the set and
-// the decoded text are turned round (form reversed R, two-sided paper P, direction D).
-struct Reading {
-    QString set;
-    bool textReversed = false;
-};
-
-Reading readingOf(const FormDefinition& form, const WindowDef& w, bool P) {
-    const bool R = form.reversed();
-    const QString D = w.YonuX();
-    const bool d1 = D == u"1", d2 = D == u"2", d3 = D == u"3";
-    const bool tilde = w.Cozx.contains(u'~');
-    const QChar tip = w.Tip.isEmpty() ? QChar() : w.Tip[0];
-
-    Reading r;
-    if (w.Cozx == u" ")
-        r.set = tip == u'H' ? letterList() : QStringLiteral("ABCDE");
-    else if (tilde)
-        r.set = letterList();
-    else
-        r.set = w.Cozx;
-
-    bool setReversed = false;
-    switch (tip.unicode()) {
-        case u'T':
-            setReversed = (R && P && (d1 || d3)) || (R && !P && d2) || (!R && d3);
-            r.textReversed = R && (d1 || d2);
-            break;
-        case u'H':
-            setReversed = ((R && P && d1) || (R && !P && d2)) && !tilde;
-            r.textReversed = (R && P && (d1 || d3)) || (R && !P && d2) || (!R && d3);
-            break;
-        case u'C':
-            setReversed = (R && P && d1) || (R && !P && d2);
-            r.textReversed = R && d2;
-            break;
-        case u'M':
-            setReversed = ((R && P && d1) || (R && !P && d2)) && !tilde;
-            r.textReversed = R && d2;
-            break;
-        case u'K':
-            setReversed = (R && P && (d1 || d3)) || (R && !P && d2);
-            r.textReversed = R && (d1 || d2);
-            break;
-        default:
-            break;
-    }
-    if (setReversed) r.set = reversedText(r.set);
-    return r;
-}
-
 class Layer {
   public:
     Layer(const FormDefinition& form, const GeneratorOptions& options, int sheet)
@@ -80,7 +30,7 @@ class Layer {
     std::optional<QString> lay(DeckSide& side, int i, const QString& answer) {
         const WindowDef& w = form_.window(i);
         window_ = i;
-        const Reading reading = readingOf(form_, w, options_.doubleSidedPaper);
+        const WindowReading reading = windowReading(form_, w, options_.doubleSidedPaper);
         const int A = std::max(1, w.Araligi);
         if (w.Tip == u"T" || w.Tip == u"H") return single(side, w, reading, A, answer);
         if (w.Tip == u"K") return box(side, w, reading, A, answer);
@@ -104,8 +54,8 @@ class Layer {
     }
 
     // T: a row is a line, its bubbles run across; H: a row is a position, bubbles run down.
-    std::optional<QString> single(DeckSide& side, const WindowDef& w, const Reading& reading, int A,
-                                  const QString& answer) {
+    std::optional<QString> single(DeckSide& side, const WindowDef& w, const WindowReading& reading,
+                                  int A, const QString& answer) {
         if (!symbolsAreSingle()) return std::nullopt;
         const bool byLine = w.Tip == u"T";
         const int first = byLine ? w.x1 : w.y1, last = byLine ? w.x2 : w.y2;
@@ -139,8 +89,8 @@ class Layer {
         return text;
     }
 
-    std::optional<QString> box(DeckSide& side, const WindowDef& w, const Reading& reading, int A,
-                               const QString& answer) {
+    std::optional<QString> box(DeckSide& side, const WindowDef& w, const WindowReading& reading,
+                               int A, const QString& answer) {
         if (!symbolsAreSingle()) return std::nullopt;
         if (answer.size() > 1) return fail(QStringLiteral("a box takes one character"));
         const QChar ch = answer.isEmpty() ? form_.BlankSymbol[0] : answer[0];
@@ -164,8 +114,8 @@ class Layer {
     }
 
     // C: rows are lines, cells run across (step A); M: rows are positions, cells every line.
-    std::optional<QString> multiple(DeckSide& side, const WindowDef& w, const Reading& reading,
-                                    int A, const QString& answer) {
+    std::optional<QString> multiple(DeckSide& side, const WindowDef& w,
+                                    const WindowReading& reading, int A, const QString& answer) {
         const bool byLine = w.Tip == u"C";
         struct Cell {
             int x, y, index;
@@ -225,9 +175,7 @@ QString counterText(QString& value, int width) {
 }
 
 QString mapLabels(const FormDefinition& form, const WindowDef& w, const QString& text) {
-    QStringList labels = w.Cozx.split(u'~');
-    labels.removeLast();  // the text after the last "~" is no label
-    if (labels.size() > 29) labels = labels.mid(0, 29);
+    const QStringList labels = labelList(w.Cozx);
     qsizetype width = 0;
     for (const QString& l : labels) width = std::max(width, l.size());
     QString out;

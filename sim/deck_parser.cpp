@@ -25,7 +25,8 @@ int digit(QChar c) {
 bool isKeyword(QStringView word) {
     static const char16_t* const kKeywords[] = {
         u"open-fails", u"reset-fails", u"columns-fails", u"device-info", u"sheet",
-        u"front",      u"back",        u"lines",         u"barcode",     u"fault"};
+        u"front",      u"back",        u"lines",         u"barcode",     u"fault",
+        u"mark",       u"stray",       u"page"};
     for (const char16_t* k : kKeywords)
         if (word == QStringView(k)) return true;
     return false;
@@ -128,7 +129,83 @@ bool DeckParser::line(QStringView raw) {
         sheet().barcode = rest;
         return true;
     }
+    if (word == u"mark") return mark(args);
+    if (word == u"stray") return stray(args);
+    if (word == u"page") return page(args);
     return fault(args);
+}
+
+// "12:3": line 12, position 3 of the form, as a cell of the side (from 0).
+std::optional<std::pair<int, int>> DeckParser::cell(const QString& word) {
+    const qsizetype colon = word.indexOf(u':');
+    const auto line = count(QStringView(word).left(colon));
+    const auto position = count(QStringView(word).mid(colon + 1));
+    if (colon < 0 || !line || !position || *line < 1 || *line > DeckSide::kLines || *position < 1 ||
+        *position > DeckSide::kPositions)
+        return std::nullopt;
+    return std::pair{*line - 1, *position - 1};
+}
+
+bool DeckParser::mark(QStringList args) {
+    if (args.isEmpty()) return fail(QStringLiteral("mark needs a shape and cells"));
+    const QString shape = args.takeFirst();
+    DeckMark m;
+    if (shape == u"partial") {
+        const auto n = args.isEmpty() ? std::nullopt : count(args.takeFirst());
+        if (!n || *n < 1 || *n > 100)
+            return fail(QStringLiteral("mark partial needs a share of 1 to 100 percent"));
+        m.percent = *n;
+    } else if (shape == u"tick") {
+        m.shape = MarkShape::Tick;
+    } else if (shape == u"cross") {
+        m.shape = MarkShape::Cross;
+    } else if (shape == u"erased") {
+        m.shape = MarkShape::Erased;
+    } else {
+        return fail(QStringLiteral("unknown mark shape '%1'").arg(shape));
+    }
+    if (args.isEmpty()) return fail(QStringLiteral("mark needs cells (line:position)"));
+    for (const QString& word : args) {
+        const auto c = cell(word);
+        if (!c) return fail(QStringLiteral("'%1' is no cell (line:position)").arg(word));
+        m.line = c->first;
+        m.position = c->second;
+        if (side_->markAt(m.position, m.line))
+            return fail(QStringLiteral("cell %1 has a mark shape already").arg(word));
+        side_->marks.push_back(m);
+    }
+    return true;
+}
+
+bool DeckParser::stray(const QStringList& args) {
+    if (args.isEmpty()) return fail(QStringLiteral("stray needs points (line:position)"));
+    for (const QString& word : args) {
+        const qsizetype colon = word.indexOf(u':');
+        bool lineOk = false, positionOk = false;
+        const double line = word.left(colon).toDouble(&lineOk);
+        const double position = word.mid(colon + 1).toDouble(&positionOk);
+        if (colon < 0 || !lineOk || !positionOk || line < 0.5 || line > DeckSide::kLines ||
+            position < 0.5 || position > DeckSide::kPositions)
+            return fail(QStringLiteral("'%1' is no point (line:position)").arg(word));
+        side_->strays.push_back({line, position});
+    }
+    return true;
+}
+
+bool DeckParser::page(const QStringList& args) {
+    if (args.isEmpty()) return fail(QStringLiteral("page needs a word"));
+    PageFaults& p = sheet().page;
+    for (const QString& word : args) {
+        bool* flag = word == u"blank"         ? &p.blank
+                     : word == u"other-form"  ? &p.otherForm
+                     : word == u"upside-down" ? &p.upsideDown
+                     : word == u"cut"         ? &p.cut
+                     : word == u"twice"       ? &p.twice
+                                              : nullptr;
+        if (!flag) return fail(QStringLiteral("unknown page word '%1'").arg(word));
+        *flag = true;
+    }
+    return true;
 }
 
 bool DeckParser::fault(QStringList args) {

@@ -3,9 +3,11 @@
 // follows it shows that it is complete. A deck of any length costs one sheet's memory.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "sim/deck.h"
 
@@ -30,6 +32,10 @@ class DeckParser {
   private:
     bool fail(const QString& why);
     bool fault(QStringList args);
+    bool mark(QStringList args);
+    bool stray(const QStringList& args);
+    bool page(const QStringList& args);
+    static std::optional<std::pair<int, int>> cell(const QString& word);
     bool row(QStringView text);
     void startSide(DeckSide* side);
     DeckSheet& sheet() { return *open_; }

@@ -102,9 +102,17 @@ TEST(AnswerSheets, ReaderWordsReachTheDeck) {
         QStringLiteral("+ fault omr 40110001 after marks times 2"),
         QStringLiteral("+ barcode 0042"),
         QStringLiteral("+ name folded"),
+        QStringLiteral("+ page upside-down"),
+        QStringLiteral("+ page twice"),
+        QStringLiteral("+ mark partial 70 14:2 15:3"),
+        QStringLiteral("+ stray 20.5:3.5"),
     });
     ASSERT_TRUE(batch.ok()) << batch.error.toStdString();
     const DeckSheet& sheet = batch.deck.sheets.at(0);
+    EXPECT_TRUE(sheet.page.upsideDown && sheet.page.twice && !sheet.page.blank);
+    EXPECT_EQ(sheet.front.marks, (std::vector<DeckMark>{{1, 13, MarkShape::Partial, 70},
+                                                        {2, 14, MarkShape::Partial, 70}}));
+    EXPECT_EQ(sheet.front.strays, (std::vector<DeckStray>{{20.5, 3.5}}));
     EXPECT_EQ(sheet.fault.kind, FaultKind::OmrStatus);
     EXPECT_EQ(sheet.fault.status, 0x40110001u);
     EXPECT_EQ(sheet.fault.phase, FaultPhase::Marks);

@@ -85,6 +85,16 @@ TEST(DeckParse, RejectsBadDecksWithTheirLine) {
         {"sheet\n\nopen-fails 1\n", 3},
         {"open-fails many\n", 1},
         {"device-info\n", 1},
+        {"sheet\nmark partial 12:3\n", 2},
+        {"sheet\nmark partial 120 12:3\n", 2},
+        {"sheet\nmark tick\n", 2},
+        {"sheet\nmark tick 12:49\n", 2},
+        {"sheet\nmark smudge 12:3\n", 2},
+        {"sheet\nmark tick 12:3\nmark cross 12:3\n", 3},
+        {"sheet\nstray 20.5\n", 2},
+        {"sheet\nstray 200:3\n", 2},
+        {"sheet\npage sideways\n", 2},
+        {"mark tick 1:1\n", 1},
     };
     for (const Case& c : cases) {
         const auto parsed = parseDeck(QString::fromUtf8(c.text));
@@ -107,7 +117,21 @@ TEST(DeckParse, WrittenDeckReadsBackTheSame) {
     for (int l = 0; l < DeckSide::kLines; ++l) s.front.set(l % 48, l, l % 16);
     s.back.emplace();
     s.back->set(47, 154, 15);
+    // How the scanned page shows the marks: shapes of cells, stray dots, page faults.
+    s.front.marks = {{2, 11, MarkShape::Partial, 60},
+                     {3, 11, MarkShape::Tick, 100},
+                     {4, 12, MarkShape::Cross, 100},
+                     {0, 0, MarkShape::Erased, 100}};
+    s.front.strays = {{20.5, 3.5}, {1, 48}};
+    s.back->marks = {{47, 154, MarkShape::Partial, 100}};
+    s.page.upsideDown = true;
+    s.page.twice = true;
     d.sheets.push_back(s);
+    for (auto flag : {&PageFaults::blank, &PageFaults::otherForm, &PageFaults::cut}) {
+        DeckSheet p;
+        p.page.*flag = true;
+        d.sheets.push_back(p);
+    }
     for (FaultKind k : {FaultKind::SerialStatus, FaultKind::NanhaoError, FaultKind::Jam,
                         FaultKind::Silent, FaultKind::OmrStatus}) {
         DeckSheet f;

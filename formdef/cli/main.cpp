@@ -1,9 +1,12 @@
 // varnel-form FILE.fmt: prints a form definition as the batch start reads it, as JSON.
+// varnel-form --sheet FILE.fmt OUT.pdf [...]: writes the form's printable answer sheet.
 
 #include <QFileInfo>
+#include <QHashSeed>
 #include <QString>
 #include <cstdio>
 
+#include "formdef/cli/sheet_command.h"
 #include "formdef/form_json.h"
 #include "formdef/form_reader.h"
 #include "formdef/form_warnings.h"
@@ -12,8 +15,18 @@
 using namespace varnel;
 
 int main(int argc, char** argv) {
+    // Qt's PDF writer lays out its font subsets through hashes: a fixed seed makes the same
+    // sheet the same bytes.
+    QHashSeed::setDeterministicGlobalSeed();
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--sheet") return sheetCommand(argc, argv);
     if (argc != 2) {
-        std::fputs("Kullanım: varnel-form DOSYA.fmt\n", stderr);
+        std::fputs(
+            "Kullanım: varnel-form DOSYA.fmt\n"
+            "          varnel-form --sheet DOSYA.fmt KAGIT.pdf [--page a4|letter] [--title "
+            "BAŞLIK]\n"
+            "                      [--exam SINAV] [--layout YERLESIM.json] [--blank-check]\n",
+            stderr);
         return 1;
     }
     const QString given = QString::fromLocal8Bit(argv[1]);

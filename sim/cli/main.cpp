@@ -1,14 +1,17 @@
 // varnel-deck [--iki-yuzlu] FORM.fmt CEVAPLAR.txt DESTE.txt [VERI.txt]: lays the answers of
 // each sheet on a form and writes the deck for a simulated reader, and optionally the
 // data-file lines the program must make of it.
+// varnel-deck --pages DIR --form FORM.fmt [...] DESTE.txt: the deck's sheets as scanned pages.
 
 #include <QFileInfo>
+#include <QHashSeed>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 
 #include "formdef/form_reader.h"
 #include "sim/answer_sheets.h"
+#include "sim/cli/page_command.h"
 #include "text/folder.h"
 #include "text/textfile.h"
 
@@ -24,6 +27,10 @@ int fail(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The same deck gives the same page files: nothing may hang on a hash's random seed.
+    QHashSeed::setDeterministicGlobalSeed();
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--pages") return pageCommand(argc, argv);
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     sim::GeneratorOptions options;
