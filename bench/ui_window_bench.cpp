@@ -7,13 +7,16 @@
 //   first sheet);
 // - `ratio`: the figure at 100k over the one at 1k;
 // - `longest_stall_ms`: the longest time the window handled no event between the first sheet
-//   and the last (and `stall_at_rows`, the rows it had then);
+//   and the last (and `stall_at_rows`, the rows it had then); `longest_stall_cpu_ms` the most
+//   processor time the window's thread spent between two passes, which a loaded machine's
+//   scheduler does not lengthen;
 // - `rss_mb_at_1k`, `rss_mb_at_100k`: the process's resident memory then.
 // The program folder is in /dev/shm where there is one, so that the full sync of every sheet
 // on a shared disk neither hides the window's own costs nor passes for a stall of the window.
 // VARNEL_BENCH_WINDOW_SHEETS changes the sheets (at least 1,000; for a quick look).
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,6 +58,12 @@ double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 double residentMb() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
@@ -76,7 +85,9 @@ struct Watch {
     std::vector<double> rssAt;               // resident memory then, MB
     Clock::duration longestStall{};
     int stallRows = 0;
+    double longestCpuStallMs = 0;
     Clock::time_point lastPass{};
+    double lastPassCpuMs = 0;
     int shown = 0;
 };
 
@@ -141,6 +152,10 @@ void WindowBatch(benchmark::State& state) {
                 w.stallRows = w.shown;
             }
             w.lastPass = now;
+            const double cpu = threadCpuMs();
+            if (w.shown >= 1 && w.shown < sheets)
+                w.longestCpuStallMs = std::max(w.longestCpuStallMs, cpu - w.lastPassCpuMs);
+            w.lastPassCpuMs = cpu;
             const int n = counter->text().toInt();
             if (n > w.shown && n <= sheets) {
                 for (int k = w.shown + 1; k <= n; ++k) w.sheetAt[k] = now;
@@ -174,6 +189,7 @@ void WindowBatch(benchmark::State& state) {
     state.counters["ratio"] = perSheetAt(w, sheets) / perSheetAt(w, 1000);
     state.counters["longest_stall_ms"] = ms(w.longestStall);
     state.counters["stall_at_rows"] = w.stallRows;
+    state.counters["longest_stall_cpu_ms"] = w.longestCpuStallMs;
     state.counters["rss_mb_at_1k"] = w.rssAt[1000];
     state.counters["rss_mb_at_end"] = w.rssAt[static_cast<std::size_t>(sheets)];
 }
