@@ -1,9 +1,17 @@
 // The report of a large batch: 100,000 sheets of 120 questions on two booklets, from reading
-// the form, the data file and the keys to the HTML page and the CSV on disk.
+// the form, the data file and the keys to the HTML page and the CSV on disk; and the same
+// batch with every option a school uses (class list, net scores, three tests, workbook,
+// question figures), run as the program is run, with its peak memory.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <random>
 
 #include "report/options.h"
@@ -68,8 +76,89 @@ void report120(benchmark::State& state) {
     state.counters["sheets"] = static_cast<double>(state.range(0));
 }
 
+// The class list of the batch: every student but the last hundred, in 40 classes.
+void writeRoster(const QString& dir, int sheets) {
+    QStringList lines{QStringLiteral("Öğrenci No;Adı Soyadı;Sınıf")};
+    for (int n = 1; n <= sheets - 100; ++n)
+        lines << QStringLiteral("%1;ÖĞRENCİ %2;%3-%4")
+                     .arg(2024000000 + n)
+                     .arg(n)
+                     .arg(9 + n % 4)
+                     .arg(QChar(u'A' + n % 10));
+    writeTextLines(dir + QStringLiteral("/liste.csv"), lines);
+}
+
+// Runs the program; its wall time in seconds and its peak resident memory in megabytes.
+std::pair<double, double> runProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return {-1, 0};
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, 0};
+    return {took.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+void reportAllOptions(benchmark::State& state) {
+    const int sheets = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    writeBatch(dir.path(), sheets);
+    writeRoster(dir.path(), sheets);
+    const auto at = [&](const char* name) {
+        return QFile::encodeName(dir.filePath(QString::fromUtf8(name))).toStdString();
+    };
+    const std::vector<std::string> args{VARNEL_REPORT,
+                                        "--form",
+                                        at("sinav.fmt"),
+                                        "--data",
+                                        at("sinav.dat"),
+                                        "--key",
+                                        at("anahtar.dat"),
+                                        "--roster",
+                                        at("liste.csv"),
+                                        "--net",
+                                        "4",
+                                        "--tests",
+                                        "Türkçe:1-40,Matematik:41-80,Fen:81-120",
+                                        "--by-class",
+                                        "--out",
+                                        at("rapor.html"),
+                                        "--csv",
+                                        at("puanlar.csv"),
+                                        "--items-csv",
+                                        at("sorular.csv"),
+                                        "--xlsx",
+                                        at("rapor.xlsx")};
+    double peak = 0;
+    for (auto _ : state) {
+        const auto [seconds, megabytes] = runProgram(args);
+        if (seconds < 0) {
+            state.SkipWithError("varnel-report failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        peak = std::max(peak, megabytes);
+    }
+    state.counters["peak_mb"] = peak;
+    state.counters["sheets"] = sheets;
+}
+
 }  // namespace
 
 BENCHMARK(report120)->Arg(100000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(reportAllOptions)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -66,7 +66,7 @@ add_custom_target(varnel_man_pages ALL DEPENDS ${VARNEL_MAN_PAGES})
 if(TARGET varnel-deck)
   set(VARNEL_DEMO_FOLDER ${PROJECT_BINARY_DIR}/demo-folder)
   file(GLOB VARNEL_ANSWERS ${PROJECT_SOURCE_DIR}/samples/answers/*.txt
-       ${PROJECT_SOURCE_DIR}/samples/keys/*.txt)
+       ${PROJECT_SOURCE_DIR}/samples/keys/*.txt ${PROJECT_SOURCE_DIR}/samples/rosters/*.csv)
   set(VARNEL_DEMO_LIBS)
   foreach(lib varnel_sim_omrapi OmrUsb)
     if(TARGET ${lib})

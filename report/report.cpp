@@ -1,37 +1,33 @@
 #include "report/report.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <future>
 #include <memory>
 #include <vector>
 
 #include "formdef/form_reader.h"
 #include "report/analysis.h"
+#include "report/class_list.h"
 #include "report/html_report.h"
+#include "report/input_text.h"
+#include "report/items_csv.h"
+#include "report/output_paths.h"
+#include "report/ranking.h"
 #include "report/report_error.h"
+#include "report/roster.h"
 #include "report/scores_csv.h"
 #include "report/scoring_plan.h"
+#include "report/slips_pdf.h"
+#include "report/workbook.h"
 #include "settings/settings_file.h"
-#include "text/textfile.h"
 
 namespace varnel::report {
 
 namespace {
-
-void requireFile(const QString& path, const QString& what) {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        throw ReportError{QStringLiteral("%1 bulunamadı: %2").arg(what, path)};
-}
-
-QStringList linesOf(const QString& path, const QString& what) {
-    requireFile(path, what);
-    std::optional<QStringList> lines = readTextLines(path);
-    if (!lines) throw ReportError{QStringLiteral("%1 okunamadı: %2").arg(what, path)};
-    // An editor's empty lines at the end are no sheets; the export writes none.
-    while (!lines->isEmpty() && lines->last().isEmpty()) lines->removeLast();
-    return *lines;
-}
 
 std::vector<NumberedLine> numbered(const QStringList& lines) {
     std::vector<NumberedLine> out;
@@ -57,45 +53,80 @@ FormDefinition formOf(const QString& path) {
 QString separatorOf(const ReportOptions& o) {
     if (o.separator) return *o.separator;
     if (o.settings.isEmpty()) return {};
-    const QStringList lines = linesOf(o.settings, QStringLiteral("Ayar dosyası"));
+    const QStringList lines = programFileLines(o.settings, QStringLiteral("Ayar dosyası"));
     const Settings settings = readSettingsLines(lines);
     return settings.separatorOn() ? settings.separatorText : QString();
 }
 
-// Both outputs are written in full before either takes its name, so a CSV that cannot be
-// written leaves no report behind either.
+// Every output is written in full before any takes its name, so one that cannot be written
+// leaves none of the others behind either.
 struct Output {
     QString path, what;
     QByteArray bytes;
 };
 
-void write(const std::vector<Output>& outputs) {
+ReportError notWritten(const QString& what, const QString& path) {
+    return ReportError{QStringLiteral("%1 yazılamadı: %2").arg(what, path)};
+}
+
+// The workbook, written by libxlsxwriter to a file of its own beside its place.
+struct Workbook {
+    QString path;
+    std::unique_ptr<QTemporaryFile> file;
+    std::future<bool> written;
+};
+
+void write(const std::vector<Output>& outputs, Workbook* book) {
     std::vector<std::unique_ptr<QSaveFile>> files;
-    const auto refuse = [](const Output& o) {
-        return ReportError{QStringLiteral("%1 yazılamadı: %2").arg(o.what, o.path)};
-    };
     for (const Output& o : outputs) {
         auto file = std::make_unique<QSaveFile>(o.path);
         if (!file->open(QIODevice::WriteOnly) || file->write(o.bytes) != o.bytes.size())
-            throw refuse(o);
+            throw notWritten(o.what, o.path);
         files.push_back(std::move(file));
     }
+    if (book) {
+        if (!book->written.get()) throw notWritten(QStringLiteral("Çalışma kitabı"), book->path);
+        // libxlsxwriter writes 0600 files; the workbook is the user's like the others.
+        book->file->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                   QFile::ReadOther);
+    }
     for (std::size_t i = 0; i < files.size(); ++i)
-        if (!files[i]->commit()) throw refuse(outputs[i]);
+        if (!files[i]->commit()) throw notWritten(outputs[i].what, outputs[i].path);
+    if (book) {
+        const QByteArray from = QFile::encodeName(book->file->fileName());
+        const QByteArray to = QFile::encodeName(book->path);
+        if (std::rename(from.constData(), to.constData()) != 0)
+            throw notWritten(QStringLiteral("Çalışma kitabı"), book->path);
+        book->file->setAutoRemove(false);
+    }
+}
+
+QString captionOf(const FormDefinition& form, int window) {
+    return window > 0 ? form.window(window).FieldName.trimmed() : QString();
 }
 
 }  // namespace
 
 ReportOutcome makeReport(const ReportOptions& o) {
+    refuseOverlappingPaths({{QStringLiteral("--form"), o.form},
+                            {QStringLiteral("--data"), o.data},
+                            {QStringLiteral("--key"), o.key},
+                            {QStringLiteral("--settings"), o.settings},
+                            {QStringLiteral("--roster"), o.roster}},
+                           {{QStringLiteral("--out"), o.out},
+                            {QStringLiteral("--csv"), o.csv},
+                            {QStringLiteral("--items-csv"), o.itemsCsv},
+                            {QStringLiteral("--xlsx"), o.xlsx},
+                            {QStringLiteral("--slips"), o.slips}});
     const FormDefinition form = formOf(o.form);
     const ScoringPlan plan = scoringPlan(form, o);
     const QString separator = separatorOf(o);
     const LineLayout layout = lineLayout(form, separator);
 
-    const QStringList dataLines = linesOf(o.data, QStringLiteral("Veri dosyası"));
+    const QStringList dataLines = programFileLines(o.data, QStringLiteral("Veri dosyası"));
     if (dataLines.isEmpty())
         throw ReportError{QStringLiteral("Veri dosyasında kağıt yok: %1").arg(o.data)};
-    const QStringList keyLines = linesOf(o.key, QStringLiteral("Cevap anahtarı dosyası"));
+    const QStringList keyLines = programFileLines(o.key, QStringLiteral("Cevap anahtarı dosyası"));
     if (keyLines.isEmpty())
         throw ReportError{QStringLiteral("Cevap anahtarı dosyası boş: %1").arg(o.key)};
     if (plan.bookletWindow == 0 && keyLines.size() > 1)
@@ -104,31 +135,133 @@ ReportOutcome makeReport(const ReportOptions& o) {
                                          "verin.")
                               .arg(keyLines.size())
                               .arg(o.key)};
+    // The class list is read beside the scoring.
+    std::future<std::optional<Roster>> rosterRead = std::async(std::launch::async, [&o] {
+        return o.roster.isEmpty() ? std::nullopt : std::optional<Roster>(readRoster(o.roster));
+    });
 
-    const Analysis analysis =
-        analyze(form, layout, plan, numbered(keyLines), QFileInfo(o.key).fileName(),
-                numbered(dataLines), QFileInfo(o.data).fileName());
+    Analysis analysis = analyze(form, layout, plan, numbered(keyLines), QFileInfo(o.key).fileName(),
+                                numbered(dataLines), QFileInfo(o.data).fileName());
+    std::optional<Roster> roster = rosterRead.get();
+    const bool listed = roster.has_value();
+    bool listHasClasses = false;
+    if (roster)
+        for (const RosterEntry& e : roster->entries) listHasClasses |= !e.klass.isEmpty();
+    const ClassList list = matchRoster(analysis, std::move(roster));
+    rankStudents(analysis);
 
     ReportContext context;
     context.form = &form;
     context.formFile = o.form;
     context.dataFile = o.data;
     context.keyFile = o.key;
+    context.rosterFile = o.roster;
     for (int w : plan.scoredWindows) context.scoredFields << form.window(w).FieldName.trimmed();
-    const auto caption = [&](int w) {
-        return w > 0 ? form.window(w).FieldName.trimmed() : QString();
-    };
-    context.idCaption = caption(plan.idWindow);
-    context.nameCaption = caption(plan.nameWindow);
-    context.bookletCaption = caption(plan.bookletWindow);
+    context.idCaption = captionOf(form, plan.idWindow);
+    context.nameCaption = captionOf(form, plan.nameWindow);
+    if (context.nameCaption.isEmpty() && listed) context.nameCaption = QStringLiteral("Adı Soyadı");
+    context.bookletCaption = plan.bookletWindow > 0 && (analysis.groups.size() > 1 ||
+                                                        !analysis.groups.front().booklet.isEmpty())
+                                 ? captionOf(form, plan.bookletWindow)
+                                 : QString();
+    context.classCaption = plan.classWindow > 0 ? captionOf(form, plan.classWindow)
+                           : listHasClasses     ? QStringLiteral("Sınıf")
+                                                : QString();
     context.separator = separator;
+    context.discrimination = o.discrimination;
+    context.byClass = o.byClass;
+    context.csvFile = o.csv;
+    context.xlsxFile = o.xlsx;
 
-    const QByteArray html = htmlReport(analysis, context);
-    const QByteArray csv = o.csv.isEmpty() ? QByteArray() : scoresCsv(analysis, context);
-    std::vector<Output> outputs{{o.out, QStringLiteral("Rapor"), html}};
-    if (!o.csv.isEmpty()) outputs.push_back({o.csv, QStringLiteral("CSV dosyası"), csv});
-    write(outputs);
-    return {static_cast<int>(analysis.students.size()), analysis.groups.front().scoredCount};
+    ReportTables tables;
+    tables.analysis = &analysis;
+    tables.list = &list;
+    tables.students = studentColumns(analysis, context, list);
+    tables.order = studentOrder(analysis, o.byClass);
+    tables.items = itemColumns(analysis, form);
+    tables.classColumns = classColumns(analysis, listed);
+    tables.classes = classFigures(analysis, list);
+    tables.whole = wholeBatch(analysis, list);
+
+    // The workbook takes longest; it is written beside the rest.
+    std::unique_ptr<Workbook> book;
+    if (!o.xlsx.isEmpty()) {
+        book = std::make_unique<Workbook>();
+        book->path = o.xlsx;
+        book->file = std::make_unique<QTemporaryFile>(o.xlsx + QStringLiteral(".XXXXXX"));
+        if (!book->file->open()) throw notWritten(QStringLiteral("Çalışma kitabı"), o.xlsx);
+        book->file->close();
+        book->written = std::async(std::launch::async, [&tables, name = book->file->fileName()] {
+            return writeWorkbook(name, tables);
+        });
+    }
+    // Waits for the workbook's thread on every way out, an exception's too.
+    struct Joiner {
+        Workbook* book;
+        ~Joiner() {
+            if (book && book->written.valid()) book->written.wait();
+        }
+    } joiner{book.get()};
+
+    const int sheets = static_cast<int>(analysis.students.size());
+    ReportOutcome done{sheets, analysis.groups.front().scoredCount, {}};
+    done.lines
+        << QStringLiteral("%1 kağıt, %2 soru: %3").arg(sheets).arg(done.questions).arg(o.out);
+    std::vector<Output> outputs{{o.out, QStringLiteral("Rapor"), htmlReport(tables, context)}};
+    if (!o.csv.isEmpty()) {
+        outputs.push_back({o.csv, QStringLiteral("CSV dosyası"),
+                           scoresCsv(analysis, tables.students, tables.order)});
+        done.lines << QStringLiteral("%1 öğrenci satırı: %2").arg(sheets).arg(o.csv);
+    }
+    if (!o.itemsCsv.isEmpty()) {
+        outputs.push_back(
+            {o.itemsCsv, QStringLiteral("Soru CSV dosyası"), itemsCsv(analysis, tables.items)});
+        done.lines << QStringLiteral("%1 soru satırı: %2")
+                          .arg(analysis.groups.size() * analysis.questions.size())
+                          .arg(o.itemsCsv);
+    }
+    if (!o.slips.isEmpty()) {
+        QByteArray pdf;
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        if (!writeSlips(&buffer, tables, context))
+            throw notWritten(QStringLiteral("Sonuç belgeleri"), o.slips);
+        outputs.push_back({o.slips, QStringLiteral("Sonuç belgeleri"), pdf});
+        done.lines << QStringLiteral("%1 sonuç belgesi: %2").arg(sheets).arg(o.slips);
+    }
+    write(outputs, book.get());
+    if (book) done.lines << QStringLiteral("Çalışma kitabı: %1").arg(o.xlsx);
+
+    if (sheets > kPageStudents) {
+        QStringList files;
+        for (const QString& f : {o.csv, o.xlsx})
+            if (!f.isEmpty()) files << QFileInfo(f).fileName();
+        done.lines << QStringLiteral("Öğrenci tablosu %1 satır: sayfada gösterilmedi; %2.")
+                          .arg(QString::number(sheets),
+                               files.isEmpty() ? QStringLiteral("--csv ya da --xlsx ile yazdırın")
+                                               : QStringLiteral("öğrenci satırları %1 dosyasında")
+                                                     .arg(files.join(QStringLiteral(" ve "))));
+    }
+    int skipped = 0, assumed = 0;
+    for (const BookletNote& n : analysis.bookletNotes) (n.skipped ? skipped : assumed)++;
+    if (assumed > 0)
+        done.lines << QStringLiteral(
+                          "%1 kağıdın kitapçığı okunamadı, %2 kitapçığından puanlandı "
+                          "(raporda listelendi).")
+                          .arg(assumed)
+                          .arg(plan.bookletDefault);
+    if (skipped > 0)
+        done.lines << QStringLiteral(
+                          "%1 kağıdın kitapçığı okunamadı, puanlanmadı (raporda "
+                          "listelendi).")
+                          .arg(skipped);
+    if (list.roster)
+        done.lines << QStringLiteral(
+                          "Sınıf listesi: %1 öğrencinin kağıdı yok, %2 kağıdın "
+                          "numarası listede yok.")
+                          .arg(list.missing.size())
+                          .arg(list.notOnList.size());
+    return done;
 }
 
 }  // namespace varnel::report

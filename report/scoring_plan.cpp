@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "report/folded_name.h"
 #include "report/report_error.h"
 
 namespace varnel::report {
@@ -33,6 +34,12 @@ bool looksLikeAnswers(const WindowDef& w) {
     return !QStringLiteral("EDRBNA").contains(w.kind());
 }
 
+int bookletWindowOf(const FormDefinition& form) {
+    for (int i = 1; i <= form.WindowCount; ++i)
+        if (foldedName(form.window(i).FieldName).startsWith(u"kitapcik")) return i;
+    return 0;
+}
+
 int windowNamed(const FormDefinition& form, const QString& name) {
     const QString wanted = name.trimmed();
     for (int i = 1; i <= form.WindowCount; ++i)
@@ -48,7 +55,15 @@ ScoringPlan scoringPlan(const FormDefinition& form, const ReportOptions& o) {
     else
         plan.idWindow = form.KeyWindow;
     if (!o.name.isEmpty()) plan.nameWindow = requireField(form, o.name, "--name");
-    if (!o.booklet.isEmpty()) plan.bookletWindow = requireField(form, o.booklet, "--booklet");
+    if (!o.classField.isEmpty()) plan.classWindow = requireField(form, o.classField, "--class");
+    plan.bookletNamed = !o.booklet.isEmpty();
+    plan.bookletWindow =
+        plan.bookletNamed ? requireField(form, o.booklet, "--booklet") : bookletWindowOf(form);
+    plan.net = o.net;
+    plan.tests = o.tests;
+    plan.bookletDefault = o.bookletDefault;
+    plan.skipUnknownBooklet = o.skipUnknownBooklet;
+    plan.flaggedBy = o.discrimination.front();
     if (o.score) {
         for (const QString& name : *o.score) {
             requireField(form, name, "--score");
@@ -69,7 +84,7 @@ ScoringPlan scoringPlan(const FormDefinition& form, const ReportOptions& o) {
     } else {
         for (int i = 1; i <= form.WindowCount; ++i)
             if (looksLikeAnswers(form.window(i)) && i != plan.idWindow && i != plan.nameWindow &&
-                i != plan.bookletWindow)
+                i != plan.bookletWindow && i != plan.classWindow)
                 plan.scoredWindows.push_back(i);
         if (plan.scoredWindows.empty())
             throw ReportError{

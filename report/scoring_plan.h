@@ -15,6 +15,10 @@ bool looksLikeAnswers(const WindowDef& window);
 // The first window whose field name is `name` (blanks around it ignored); 0 when none.
 int windowNamed(const FormDefinition& form, const QString& name);
 
+// The booklet window a form has without --booklet: the first whose field name begins with
+// "Kitapçık" (whatever its case, "Kitapcik" too); 0 when none does.
+int bookletWindowOf(const FormDefinition& form);
+
 // The plan of the options: throws ReportError for a field name the form does not have, a
 // label window named for scoring, or no window to score.
 ScoringPlan scoringPlan(const FormDefinition& form, const ReportOptions& options);

@@ -22,15 +22,31 @@ Summary summarize(std::vector<double> values);
 // k < 2 or the scores do not vary.
 std::optional<double> kr20(const std::vector<double>& shareRight, double variance);
 
-// Point-biserial correlation of one question with the raw score, the question counted in the
-// score: (mean of those right - mean of the others) / sd * sqrt(p q). Nothing when everyone
-// or no one is right, or the scores do not vary.
+// What one question's correlations need, T being a student's raw score on the scale the
+// question is part of and m its mean over the question's students.
 struct ItemSums {
-    int count = 0;        // students who took the question
-    int right = 0;        // of them right
-    double scoreSum = 0;  // sum of the raw scores of all of them
-    double rightSum = 0;  // sum of the raw scores of those right
+    int count = 0;               // students who took the question
+    int right = 0;               // of them right
+    double rightDeviations = 0;  // sum of T - m over those right
+    double squares = 0;          // sum of (T - m)^2 over all of them
 };
-std::optional<double> pointBiserial(const ItemSums& sums, double sd);
+
+// The Pearson correlation of the question (1 right, 0 not) with T: the point-biserial,
+// (mean of those right - mean of the others) / sd * sqrt(p q). Nothing when everyone or no
+// one is right, or T does not vary.
+std::optional<double> itemTotal(const ItemSums& sums);
+// The same with T less the question itself (the corrected item-total correlation). Nothing
+// also when that rest does not vary.
+std::optional<double> itemRest(const ItemSums& sums);
+
+// Kelley's upper or lower group: n = 27 % of the N scores, rounded (halves up); the n highest
+// (or lowest) scores, the scores tied at the cut sharing the places left equally, so that
+// the weights (1 inside, 0 outside, a share at the cut) add up to n. Empty weights and n = 0
+// for fewer than two scores.
+struct ExtremeGroup {
+    int size = 0;
+    std::vector<double> weights;  // one per score, in the order given
+};
+ExtremeGroup extremeGroup(const std::vector<int>& scores, bool upper);
 
 }  // namespace varnel::report

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
 #include "formdef/form_reader.h"
 #include "report/analysis.h"
+#include "report/histogram_svg.h"
 #include "report/line_layout.h"
+#include "report/ranking.h"
 #include "report/report_error.h"
 #include "report/scoring_plan.h"
 #include "report/statistics.h"
@@ -42,10 +45,12 @@ std::vector<NumberedLine> fixtureLines(const char* name) {
 // r(1) = (1 - 5/4) / sqrt(0.56) * sqrt(0.16) = -0.1336 (negative: the one right scored
 // below the others), r(2) = (2 - 2/3) / sqrt(0.56) * sqrt(0.24) = 0.8729,
 // r(4) = (5/3 - 1/2) / sqrt(0.56) * sqrt(0.24) = 0.7638.
-Analysis tinyAnalysis(double points = 1) {
+Analysis tinyAnalysis(double points = 1, int net = 0, const QString& tests = {}) {
     const FormDefinition form = tinyForm();
     ReportOptions options;
     options.points = points;
+    options.net = net;
+    options.tests = tests;
     const ScoringPlan plan = scoringPlan(form, options);
     return analyze(form, lineLayout(form, {}), plan, fixtureLines("tiny-key.dat"),
                    QStringLiteral("tiny-key.dat"), fixtureLines("tiny.dat"),
@@ -148,17 +153,179 @@ TEST(ReportStatistics, PointsScaleScoresOnly) {
     EXPECT_NEAR(a.scores.mean, 3.0, 1e-12);
 }
 
+// The same batch with the net rule (a wrong answer or a multiple mark takes a quarter of a
+// right one) and two tests: "Baş" questions 1-2, "Son" 3-4 (question 3 dropped). A test's
+// questions are correlated with that test's raw score:
+//   101 C B . D  Baş 1 right 1 wrong -> 0.75   Son 1 right -> 1     net 1.75
+//   102 * B . D  Baş 1 right 1 multiple 0.75   Son 1 right -> 1     net 1.75
+//   103 B _ . D  Baş 1 wrong 1 blank  -0.25    Son 1 right -> 1     net 0.75
+//   104 A C . _  Baş 1 right 1 wrong   0.75    Son 1 blank -> 0     net 0.75
+//   105 _ * . A  Baş 1 blank 1 multiple -0.25  Son 1 wrong -> -0.25 net -0.5
+// Question 1 against Baş (1 1 0 1 0, mean 0.6, variance 0.24), right only for 104:
+// cov = 0.2 - 0.2 * 0.6 = 0.08, r = 0.08 / sqrt(0.16 * 0.24); against the rest (1 1 0 0 0)
+// the covariance is -0.08. Baş's KR-20: 2 (1 - (0.16 + 0.24) / 0.24) = -4/3; Son has one
+// question and none.
+TEST(ReportNet, TestsAndNetScoresOfTheHandWorkedBatch) {
+    const Analysis a = tinyAnalysis(1, 4, QStringLiteral("Baş:1-2,Son:3-4"));
+    ASSERT_EQ(a.subjects.size(), 2u);
+    EXPECT_EQ(a.subjects[0].span, u"1–2");
+    const struct {
+        double net;
+        Counts bas, son;
+    } students[] = {{1.75, {1, 1, 0, 0}, {1, 0, 0, 0}},
+                    {1.75, {1, 0, 0, 1}, {1, 0, 0, 0}},
+                    {0.75, {0, 1, 1, 0}, {1, 0, 0, 0}},
+                    {0.75, {1, 1, 0, 0}, {0, 0, 1, 0}},
+                    {-0.5, {0, 0, 1, 1}, {0, 1, 0, 0}}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i + 1);
+        const StudentResult& s = a.students[i];
+        EXPECT_EQ(s.net, students[i].net);
+        for (std::size_t k = 0; k < 2; ++k) {
+            const Counts& want = k == 0 ? students[i].bas : students[i].son;
+            EXPECT_EQ(s.subjects[k].right, want.right);
+            EXPECT_EQ(s.subjects[k].wrong, want.wrong);
+            EXPECT_EQ(s.subjects[k].blank, want.blank);
+            EXPECT_EQ(s.subjects[k].multiple, want.multiple);
+        }
+    }
+    EXPECT_EQ(netOf(a.students[2].subjects[0], 4), -0.25);
+    const GroupResult& g = a.groups[0];
+    EXPECT_NEAR(g.net.mean, 0.9, 1e-12);
+    EXPECT_NEAR(*g.questions[0].discrimination, 0.08 / std::sqrt(0.16 * 0.24), 1e-12);
+    EXPECT_NEAR(*g.questions[0].restCorrelation, -0.08 / std::sqrt(0.16 * 0.24), 1e-12);
+    EXPECT_NEAR(*g.questions[3].discrimination, 1.0, 1e-12);  // Son is question 4 alone
+    EXPECT_FALSE(g.questions[3].restCorrelation);
+    ASSERT_EQ(g.subjects.size(), 2u);
+    EXPECT_EQ(g.subjects[0].scoredCount, 2);
+    EXPECT_EQ(g.subjects[1].scoredCount, 1);
+    EXPECT_NEAR(*g.subjects[0].kr20, -4.0 / 3, 1e-12);
+    EXPECT_FALSE(g.subjects[1].kr20);
+    EXPECT_NEAR(*g.kr20, -3.0 / 14.0, 1e-12);  // the whole exam as before
+    EXPECT_NEAR(g.subjects[0].net.mean, (0.75 + 0.75 - 0.25 + 0.75 - 0.25) / 5, 1e-12);
+}
+
+// Ties share a rank, overall and in the class; the net rule's thirds tie exactly.
+TEST(ReportNet, RanksAndPercentilesShareTies) {
+    Analysis a;
+    a.netDivisor = 3;
+    const struct {
+        int right, wrong;
+        const char* klass;
+        int rank;
+        double percentile;
+    } students[] = {
+        // 11 - 4/3 and 10 - 1/3: the same net of 9 2/3, whatever floating point makes of it.
+        {11, 4, "9-A", 1, 100 * (3 + 1.0) / 5}, {10, 1, "9-B", 1, 100 * (3 + 1.0) / 5},
+        {9, 0, "9-A", 3, 100 * (2 + 0.5) / 5},  {3, 0, "9-B", 4, 100 * (1 + 0.5) / 5},
+        {2, 3, "", 5, 100 * 0.5 / 5},
+    };
+    for (const auto& s : students) {
+        StudentResult st;
+        st.right = s.right;
+        st.wrong = s.wrong;
+        st.klass = QString::fromUtf8(s.klass);
+        st.net = netOf({s.right, s.wrong, 0, 0}, 3);
+        a.students.push_back(st);
+    }
+    rankStudents(a);
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.students[i].rank, students[i].rank);
+        EXPECT_NEAR(a.students[i].percentile, students[i].percentile, 1e-12);
+    }
+    // In each class of two: ranks 1 and 2, percentiles 75 and 25; none without a class.
+    for (std::size_t i : {0u, 1u}) {
+        EXPECT_EQ(a.students[i].classRank, 1);
+        EXPECT_NEAR(a.students[i].classPercentile, 75, 1e-12);
+    }
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_EQ(a.students[i].classRank, 2);
+        EXPECT_NEAR(a.students[i].classPercentile, 25, 1e-12);
+    }
+    EXPECT_EQ(a.students[4].classRank, 0);
+    // By class: 9-A, 9-B, then those without one; in each by net.
+    EXPECT_EQ(studentOrder(a, true), (std::vector<int>{0, 2, 1, 3, 4}));
+    EXPECT_EQ(studentOrder(a, false), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(classBefore(u"9-A"_qs, u"10-A"_qs));
+    EXPECT_TRUE(classBefore(u"10-a"_qs, u"10-B"_qs));
+    EXPECT_FALSE(classBefore(u"11-A"_qs, u"9-C"_qs));
+}
+
+// The last bar of a grouped histogram covers fewer scores and is drawn that much narrower;
+// the count axis has ticks of 1, 2 or 5 times a power of ten.
+TEST(ReportHistogram, LastBarHasItsTrueWidthAndTheAxisHasTicks) {
+    Analysis a;
+    a.histogram = {{0, 2, 5}, {3, 5, 12}, {6, 7, 1}};
+    const QString svg = histogramSvg(a);
+    QStringList widths, ticks;
+    const QRegularExpression bar(QStringLiteral("class=\"bar\"[^>]* width=\"([0-9.]+)\""));
+    for (auto m = bar.globalMatch(svg); m.hasNext();) widths << m.next().captured(1);
+    const QRegularExpression tick(
+        QStringLiteral("class=\"tick\"[^>]*/>\n<text[^>]*>([0-9]+)</text>"));
+    for (auto m = tick.globalMatch(svg); m.hasNext();) ticks << m.next().captured(1);
+    // 660 points for eight scores: 82.5 a score, bars 80 % of their slot.
+    EXPECT_EQ(widths, (QStringList{u"198.0"_qs, u"198.0"_qs, u"132.0"_qs}));
+    EXPECT_EQ(ticks, (QStringList{u"0"_qs, u"5"_qs, u"10"_qs, u"15"_qs}));
+}
+
 TEST(ReportStatistics, UndefinedFiguresAreNotNumbers) {
-    EXPECT_FALSE(kr20({0.5}, 0.25));                 // one question
-    EXPECT_FALSE(kr20({0.5, 0.5}, 0.0));             // scores that do not vary
-    EXPECT_FALSE(pointBiserial({4, 4, 8, 8}, 1.0));  // everyone right
-    EXPECT_FALSE(pointBiserial({4, 0, 8, 0}, 1.0));  // no one right
-    EXPECT_FALSE(pointBiserial({4, 2, 8, 4}, 0.0));
+    EXPECT_FALSE(kr20({0.5}, 0.25));                       // one question
+    EXPECT_FALSE(kr20({0.5, 0.5}, 0.0));                   // scores that do not vary
+    for (const ItemSums& none : {ItemSums{4, 4, 0, 8},     // everyone right
+                                 ItemSums{4, 0, 0, 8},     // no one right
+                                 ItemSums{4, 2, 0, 0}}) {  // the scores do not vary
+        EXPECT_FALSE(itemTotal(none));
+        EXPECT_FALSE(itemRest(none));
+    }
+    // A test of this one question: it is the whole score, and its rest does not vary.
+    const ItemSums alone{2, 1, 0.5, 0.5};
+    EXPECT_NEAR(itemTotal(alone).value_or(0), 1.0, 1e-12);
+    EXPECT_FALSE(itemRest(alone));
     const Summary s = summarize({4, 1, 3, 2});
     EXPECT_EQ(s.median, 2.5);
     EXPECT_EQ(s.mean, 2.5);
     EXPECT_NEAR(s.sd, std::sqrt(1.25), 1e-12);
     EXPECT_EQ(summarize({}).count, 0);
+}
+
+// Kelley's 27 % groups: 27 % of N rounded, halves up, the scores tied at the cut sharing
+// the places that are left.
+TEST(ReportStatistics, UpperAndLowerGroupsShareTheirCut) {
+    const struct {
+        const char* name;
+        std::vector<int> scores;
+        int size;
+        std::vector<double> upper, lower;
+    } cases[] = {
+        {"no ties, N = 4: one each", {3, 9, 5, 7}, 1, {0, 1, 0, 0}, {1, 0, 0, 0}},
+        {"two tied at the cut share it", {2, 2, 1, 1, 0}, 1, {0.5, 0.5, 0, 0, 0}, {0, 0, 0, 0, 1}},
+        {"everyone level", {4, 4, 4, 4}, 1, {0.25, 0.25, 0.25, 0.25}, {0.25, 0.25, 0.25, 0.25}},
+        {"one score: no groups", {3}, 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExtremeGroup up = extremeGroup(c.scores, true), down = extremeGroup(c.scores, false);
+        EXPECT_EQ(up.size, c.size);
+        EXPECT_EQ(down.size, c.size);
+        double sum = 0;
+        for (double w : down.weights) sum += w;
+        EXPECT_NEAR(sum, c.size, 1e-12);
+        if (!c.upper.empty()) {
+            EXPECT_EQ(up.weights, c.upper);
+            EXPECT_EQ(down.weights, c.lower);
+        }
+    }
+    // N = 50: 13.5 places, rounded up to 14; the ten zeros are in, the sixteen ones share
+    // the four places left.
+    std::vector<int> v(50, 5);
+    for (int i = 0; i < 10; ++i) v[static_cast<std::size_t>(i)] = 0;
+    for (int i = 10; i < 26; ++i) v[static_cast<std::size_t>(i)] = 1;
+    const ExtremeGroup down = extremeGroup(v, false);
+    EXPECT_EQ(down.size, 14);
+    EXPECT_EQ(down.weights[0], 1.0);
+    EXPECT_EQ(down.weights[10], 0.25);
+    EXPECT_EQ(down.weights[26], 0.0);
 }
 
 // The layout of every sample form fits the data-file lines the deck generator makes of its

@@ -7,8 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "formdef/form_reader.h"
-#include "sim/answer_sheets.h"
+#include "tests/support/report_page.h"
 #include "tests/support/tool_run.h"
 #include "text/cp1254.h"
 #include "text/textfile.h"
@@ -17,60 +16,6 @@ using namespace varnel;
 using namespace varnel::testing;
 
 namespace {
-
-const QString kReport = QStringLiteral(VARNEL_BINARY_DIR "/report/varnel-report");
-const QString kFixtures = QStringLiteral(VARNEL_SOURCE_DIR "/tests/fixtures/report/");
-
-ToolRun report(const QStringList& args) {
-    return runTool(kReport, args);
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// The page as python3's XML parser reads it (tests/report_html_figures.py): it must be
-// well-formed, and its figures come back as JSON.
-QJsonObject figures(const QString& html) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty()) {
-        ADD_FAILURE() << "python3 is not installed";
-        return {};
-    }
-    const ToolRun r =
-        runTool(python, {QStringLiteral(VARNEL_SOURCE_DIR "/tests/report_html_figures.py"), html});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return QJsonDocument::fromJson(r.out.toUtf8()).object();
-}
-
-QStringList strings(const QJsonValue& v) {
-    QStringList out;
-    for (const QJsonValue& e : v.toArray()) out << e.toString();
-    return out;
-}
-
-QStringList rowCells(const QJsonObject& table, const QString& row) {
-    return strings(table[QStringLiteral("rows")].toObject()[row].toObject()[u"cells"_qs]);
-}
-
-QString rowClass(const QJsonObject& table, const QString& row) {
-    return table[QStringLiteral("rows")].toObject()[row].toObject()[u"class"_qs].toString();
-}
-
-// The rows of a table that have no id, in order.
-std::vector<QStringList> plainRows(const QJsonObject& table) {
-    std::vector<QStringList> rows;
-    for (const QJsonValue& key : table[QStringLiteral("order")].toArray())
-        rows.push_back(rowCells(table, key.toString()));
-    return rows;
-}
 
 QStringList tinyArgs(const QTemporaryDir& dir) {
     return {QStringLiteral("--form"), kFixtures + QStringLiteral("tiny.fmt"),
@@ -87,7 +32,7 @@ TEST(ReportCli, HandWorkedBatchInThePageAndTheCsv) {
     QTemporaryDir dir;
     const QString html = dir.filePath(QStringLiteral("rapor.html"));
     const QString csv = dir.filePath(QStringLiteral("puanlar.csv"));
-    const ToolRun r = report(tinyArgs(dir) << QStringLiteral("--csv") << csv);
+    const ToolRun r = runReport(tinyArgs(dir) << QStringLiteral("--csv") << csv);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("5 kağıt, 3 soru: %1\n5 öğrenci satırı: %2\n").arg(html, csv));
 
@@ -142,20 +87,25 @@ TEST(ReportCli, HandWorkedBatchInThePageAndTheCsv) {
     const QJsonObject students = tables[u"ogrenciler"_qs].toObject();
     EXPECT_EQ(strings(students[u"header"_qs]),
               (QStringList{u"Sıra"_qs, u"Numara"_qs, u"Puan"_qs, u"Doğru"_qs, u"Yanlış"_qs,
-                           u"Boş"_qs, u"Çoklu"_qs}));
+                           u"Boş"_qs, u"Çoklu"_qs, u"Genel sıra"_qs, u"Yüzdelik"_qs}));
+    // Ties share a rank; percentile = 100 (behind + half of those level) / 5.
     const std::vector<QStringList> expectedStudents = {
-        {u"1"_qs, u"101"_qs, u"2"_qs, u"2"_qs, u"1"_qs, u"0"_qs, u"0"_qs},
-        {u"2"_qs, u"102"_qs, u"2"_qs, u"2"_qs, u"0"_qs, u"0"_qs, u"1"_qs},
-        {u"3"_qs, u"103"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"0"_qs},
-        {u"4"_qs, u"104"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"0"_qs},
-        {u"5"_qs, u"105"_qs, u"0"_qs, u"0"_qs, u"1"_qs, u"1"_qs, u"1"_qs},
+        {u"1"_qs, u"101"_qs, u"2"_qs, u"2"_qs, u"1"_qs, u"0"_qs, u"0"_qs, u"1"_qs, u"80,0"_qs},
+        {u"2"_qs, u"102"_qs, u"2"_qs, u"2"_qs, u"0"_qs, u"0"_qs, u"1"_qs, u"1"_qs, u"80,0"_qs},
+        {u"3"_qs, u"103"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"0"_qs, u"3"_qs, u"40,0"_qs},
+        {u"4"_qs, u"104"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"0"_qs, u"3"_qs, u"40,0"_qs},
+        {u"5"_qs, u"105"_qs, u"0"_qs, u"0"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"5"_qs, u"10,0"_qs},
     };
     EXPECT_EQ(plainRows(students), expectedStudents);
     EXPECT_EQ(page[u"bars"_qs].toArray(), (QJsonArray{1, 2, 2, 0}));
+    // The definitions come before the student table, which may be long.
+    EXPECT_LT(page[u"headings"_qs].toVariant().toStringList().indexOf(u"Tanımlar"_qs),
+              page[u"headings"_qs].toVariant().toStringList().indexOf(u"Öğrenciler"_qs));
 
-    EXPECT_EQ(bytesOf(csv), toCp1254(u"Sıra,Numara,Puan,Doğru,Yanlış,Boş,Çoklu\r\n"
-                                     "1,101,2,2,1,0,0\r\n2,102,2,2,0,0,1\r\n3,103,1,1,1,1,0\r\n"
-                                     "4,104,1,1,1,1,0\r\n5,105,0,0,1,1,1\r\n"));
+    EXPECT_EQ(bytesOf(csv),
+              toCp1254(u"Sıra,Numara,Puan,Doğru,Yanlış,Boş,Çoklu,Genel sıra,Yüzdelik\r\n"
+                       "1,101,2,2,1,0,0,1,80\r\n2,102,2,2,0,0,1,1,80\r\n3,103,1,1,1,1,0,3,40\r\n"
+                       "4,104,1,1,1,1,0,3,40\r\n5,105,0,0,1,1,1,5,10\r\n"));
 }
 
 // Bad input: a clear message naming the file, line or field, exit status 1, no report.
@@ -169,6 +119,8 @@ TEST(ReportCli, BadInputIsNamedAndWritesNothing) {
     const QString shortLine =
         file("kisa.dat", "101AYSE CBAD\r\n102ALI  *B D\r\n103CAN  B C\r\n104DENIZACD \r\n");
     const QString percent = file("sinav%1.dat", "101AYSE CBAD\r\n102ALI  *B\r\n");
+    const QString twoShort =
+        file("iki-kisa.dat", "101AYSE CBAD\r\n102ALI  *B \r\n103CAN  B CD\r\n104DENIZACD  \r\n");
     const QString otherKey = file("baska.dat", "000ANAHTAB DABC\r\n");
     const QString twoKeys = file("iki.dat", "000ANAHTAB D\r\n000ANAHTBC A\r\n");
     const QString missing = dir.filePath(QStringLiteral("yok.dat"));
@@ -201,8 +153,10 @@ TEST(ReportCli, BadInputIsNamedAndWritesNothing) {
         {"unknown name field", u"--name"_qs, u"Adı"_qs,
          u"varnel-report: --name: formda \"Adı\" alanı yok. Formun alanları: \"Numara\", "
          "\"Ad\", \"Cevaplar\".\n"_qs},
-        {"booklet without key", u"--booklet"_qs, u"Ad"_qs,
-         u"varnel-report: tiny.dat, 1. satır: \"AYSE\" kitapçığının cevap anahtarı yok.\n"_qs},
+        {"every short line, not only the first", u"--data"_qs, twoShort,
+         u"varnel-report: iki-kisa.dat dosyasında 2 hatalı satır var:\n"
+         "iki-kisa.dat, 2. satır: 11 karakter; bu formun satırı 12 karakter.\n"
+         "iki-kisa.dat, 4. satır: 13 karakter; bu formun satırı 12 karakter.\n"_qs},
         {"CSV that cannot be written", u"--csv"_qs, dir.filePath(u"yok/puanlar.csv"_qs),
          u"varnel-report: CSV dosyası yazılamadı: "_qs + dir.filePath(u"yok/puanlar.csv"_qs) +
              u"\n"_qs},
@@ -215,14 +169,14 @@ TEST(ReportCli, BadInputIsNamedAndWritesNothing) {
             args[at + 1] = c.value;
         else
             args << c.option << c.value;
-        const ToolRun r = report(args);
+        const ToolRun r = runReport(args);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, c.message);
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_FALSE(QFile::exists(dir.filePath(u"rapor.html"_qs)));
     }
     // A command line it does not understand is a usage error.
-    const ToolRun usage = report({QStringLiteral("--form")});
+    const ToolRun usage = runReport({QStringLiteral("--form")});
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_TRUE(usage.err.contains(QStringLiteral("Kullanım: varnel-report")))
         << usage.err.toStdString();
@@ -255,12 +209,13 @@ TEST(ReportCli, SeparatorFromTheSettingsOrTheCommandLine) {
         QStringList args = tinyArgs(dir);
         args[args.indexOf(u"--data"_qs) + 1] = dir.filePath(u"ayrik.dat"_qs);
         if (c.exitCode == 0) args[args.indexOf(u"--key"_qs) + 1] = separatedKey;
-        const ToolRun r = report(args + c.extra);
+        const ToolRun r = runReport(args + c.extra);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         if (c.exitCode == 1)
             EXPECT_EQ(r.err,
-                      u"varnel-report: ayrik.dat, 1. satır: 14 karakter; bu formun satırı "
-                      "12 karakter.\n"_qs);
+                      u"varnel-report: ayrik.dat dosyasında 2 hatalı satır var:\n"
+                      "ayrik.dat, 1. satır: 14 karakter; bu formun satırı 12 karakter.\n"
+                      "ayrik.dat, 2. satır: 14 karakter; bu formun satırı 12 karakter.\n"_qs);
         else
             EXPECT_TRUE(r.out.startsWith(u"2 kağıt, 3 soru: "_qs)) << r.out.toStdString();
     }
@@ -270,21 +225,9 @@ TEST(ReportCli, SeparatorFromTheSettingsOrTheCommandLine) {
 // booklet, the Turkish names reach the page in UTF-8 and the CSV in 1254.
 TEST(ReportCli, BookletsScoreEachSheetAgainstItsOwnKey) {
     QTemporaryDir dir;
-    const auto form = readFormDefinition(QStringLiteral(VARNEL_SOURCE_DIR "/samples/sinav.fmt"));
-    ASSERT_TRUE(form);
-    const auto linesOf = [&](const char* answers) {
-        const auto text = readTextLines(QStringLiteral(VARNEL_SOURCE_DIR "/samples/") +
-                                        QString::fromUtf8(answers));
-        const sim::AnswerParse parsed = sim::parseAnswerSheets(text.value_or(QStringList{}));
-        if (!parsed.batch) return QStringList{};
-        return sim::generateBatch(*form, *parsed.batch).dataLines;
-    };
-    const QStringList sheets = linesOf("answers/sinav.txt");
-    const QStringList keys = linesOf("keys/sinav.txt");
+    const QStringList sheets = sinavLines("answers/sinav.txt");
     ASSERT_EQ(sheets.size(), 7);
-    ASSERT_EQ(keys.size(), 2);
-    ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.dat"_qs), sheets));
-    ASSERT_TRUE(writeTextLines(dir.filePath(u"anahtar.dat"_qs), keys));
+    ASSERT_TRUE(writeDemoExam(dir));
     const QString html = dir.filePath(u"rapor.html"_qs);
     const QString csv = dir.filePath(u"puanlar.csv"_qs);
     const QStringList args = {
@@ -296,30 +239,32 @@ TEST(ReportCli, BookletsScoreEachSheetAgainstItsOwnKey) {
         u"--points"_qs,  u"2,5"_qs,
         u"--out"_qs,     html,
         u"--csv"_qs,     csv};
-    const ToolRun r = report(args);
+    const ToolRun r = runReport(args);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     // Rights counted by hand against samples/keys/sinav.txt (question 13 of booklet A and
     // question 20 of booklet B are dropped): Ayşe answers booklet A's key but for questions
     // 5 and 36; Mustafa, on booklet B, answered like booklet A.
+    // Ranks by score (two tied first), percentiles of the seven.
     const std::vector<QStringList> expected = {
         {u"1"_qs, u"2024100001"_qs, u"AYŞE KARA"_qs, u"A"_qs, u"92.5"_qs, u"37"_qs, u"2"_qs,
-         u"0"_qs, u"0"_qs},
+         u"0"_qs, u"0"_qs, u"1"_qs, u"85.7"_qs},
         {u"2"_qs, u"2024100002"_qs, u"MEHMET ÖZTÜRK"_qs, u"B"_qs, u"92.5"_qs, u"37"_qs, u"2"_qs,
-         u"0"_qs, u"0"_qs},
+         u"0"_qs, u"0"_qs, u"1"_qs, u"85.7"_qs},
         {u"3"_qs, u"2024100003"_qs, u"ZEYNEP ÇELİK"_qs, u"A"_qs, u"82.5"_qs, u"33"_qs, u"2"_qs,
-         u"0"_qs, u"4"_qs},
+         u"0"_qs, u"4"_qs, u"3"_qs, u"64.3"_qs},
         {u"4"_qs, u"2024100004"_qs, u"MUSTAFA ŞAHİN"_qs, u"B"_qs, u"12.5"_qs, u"5"_qs, u"24"_qs,
-         u"10"_qs, u"0"_qs},
+         u"10"_qs, u"0"_qs, u"7"_qs, u"7.1"_qs},
         {u"5"_qs, u"2024100005"_qs, u"ELİF DOĞAN"_qs, u"B"_qs, u"22.5"_qs, u"9"_qs, u"30"_qs,
-         u"0"_qs, u"0"_qs},
+         u"0"_qs, u"0"_qs, u"4"_qs, u"50"_qs},
         {u"6"_qs, u"2024100008"_qs, u"HÜLYA GÜNEŞ"_qs, u"B"_qs, u"17.5"_qs, u"7"_qs, u"32"_qs,
-         u"0"_qs, u"0"_qs},
+         u"0"_qs, u"0"_qs, u"5"_qs, u"35.7"_qs},
         {u"7"_qs, u"2024100009"_qs, u"İBRAHİM ÖZ"_qs, u"A"_qs, u"15"_qs, u"6"_qs, u"33"_qs, u"0"_qs,
-         u"0"_qs},
+         u"0"_qs, u"6"_qs, u"21.4"_qs},
     };
     QStringList csvLines{
-        u"Sıra,Öğrenci No,Adı Soyadı,Kitapçık Türü,Puan,Doğru,Yanlış,Boş,Çoklu"_qs};
+        u"Sıra,Öğrenci No,Adı Soyadı,Kitapçık Türü,Puan,Doğru,Yanlış,Boş,Çoklu,Genel sıra,"
+        "Yüzdelik"_qs};
     for (const QStringList& row : expected) csvLines << row.join(u',');
     EXPECT_EQ(readTextLines(csv), csvLines);
     EXPECT_TRUE(bytesOf(csv).contains(toCp1254(u"MEHMET ÖZTÜRK\r\n").left(13)));
@@ -337,6 +282,8 @@ TEST(ReportCli, BookletsScoreEachSheetAgainstItsOwnKey) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QStringList row = expected[i];
         row[4].replace(u'.', u',');
+        row[10].replace(u'.', u',');
+        if (!row[10].contains(u',')) row[10] += u",0"_qs;
         EXPECT_EQ(pageStudents[i], row);
     }
     // Booklet A's key: question 5 is "A", question 13 dropped; booklet B's question 1 "C".
@@ -351,8 +298,34 @@ TEST(ReportCli, BookletsScoreEachSheetAgainstItsOwnKey) {
     QStringList unkeyed = sheets;
     unkeyed[1][10] = u'C';
     ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.dat"_qs), unkeyed));
-    const ToolRun refused = report(args);
+    const ToolRun refused = runReport(args);
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err,
-              u"varnel-report: sinav.dat, 2. satır: \"C\" kitapçığının cevap anahtarı yok.\n"_qs);
+    EXPECT_TRUE(refused.err.startsWith(
+        u"varnel-report: sinav.dat, 2. satır: \"C\" kitapçığının cevap anahtarı yok (Öğrenci No "
+        "2024100002).\nKağıdın kitapçığını düzeltip"_qs))
+        << refused.err.toStdString();
+}
+
+// The page names the discrimination it shows, and shows several side by side when asked;
+// the first is the one questions are flagged by.
+TEST(ReportCli, PageNamesTheDiscriminationsItShows) {
+    QTemporaryDir dir;
+    const QString html = dir.filePath(u"rapor.html"_qs);
+    ASSERT_EQ(runReport(tinyArgs(dir)).exitCode, 0);
+    QJsonObject page = figures(html);
+    EXPECT_EQ(page[u"notes"_qs].toObject()[u"ayirt-edicilik"_qs].toString(),
+              u"Ayırt edicilik: sorunun ham puanla nokta-çift serili korelasyonu (madde-toplam "
+              "r). Soruları işaretlerken bakılan: r (madde-toplam)."_qs);
+
+    ASSERT_EQ(runReport(tinyArgs(dir) << u"--discrimination"_qs << u"ul27,total"_qs).exitCode, 0);
+    page = figures(html);
+    const QJsonObject questions = page[u"tables"_qs].toObject()[u"sorular-1"_qs].toObject();
+    EXPECT_EQ(strings(questions[u"header"_qs]).mid(3, 3),
+              (QStringList{u"Güçlük"_qs, u"D (üst-alt %27)"_qs, u"r (madde-toplam)"_qs}));
+    // Question 1: D = 0 (no one right in either group of one) is flagged as below 0.20.
+    EXPECT_EQ(rowCells(questions, u"soru-1-1"_qs).mid(3, 3),
+              (QStringList{u"0,20"_qs, u"0,00"_qs, u"-0,13"_qs}));
+    EXPECT_EQ(rowCells(questions, u"soru-1-1"_qs).last(), u"Ayırt edicilik 0,20'nin altında"_qs);
+    EXPECT_TRUE(page[u"notes"_qs].toObject()[u"ayirt-edicilik"_qs].toString().endsWith(
+        u"Soruları işaretlerken bakılan: D (üst-alt %27)."_qs));
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Parses a varnel-report page as XML (so it must be well-formed XHTML) and prints its
-figures as JSON: the summary rows, every question table, the student table, the histogram's
-bars, and anything that would load from outside (scripts, src/href attributes)."""
+figures as JSON: the summary rows, every table with an id, the histogram's bars, the
+headings in order, the paragraphs with an id, and anything that would load from outside
+(scripts, src/href attributes)."""
 import json
 import sys
 import xml.etree.ElementTree as ET
@@ -27,7 +28,7 @@ def table(t):
         if tr.find(H + "td") is None:
             continue
         key = tr.get("id") or str(len(order))
-        rows[key] = {"cells": cells(tr), "class": tr.get("class", "")}
+        rows[key] = {"cells": cells(tr), "class": tr.get("class", ""), "named": bool(tr.get("id"))}
         order.append(key)
     return {"header": head[0] if head else [], "rows": rows, "order": order}
 
@@ -35,7 +36,12 @@ def table(t):
 def main(path):
     root = ET.parse(path).getroot()
     out = {"title": text(root.find(H + "head/" + H + "title")), "tables": {}, "bars": [],
-           "outside": [], "scripts": 0}
+           "outside": [], "scripts": 0, "headings": [], "notes": {}}
+    for e in root.iter():
+        if e.tag in (H + "h2", H + "h3"):
+            out["headings"].append(text(e))
+        if e.tag == H + "p" and e.get("id"):
+            out["notes"][e.get("id")] = text(e)
     for t in root.iter(H + "table"):
         if t.get("id"):
             out["tables"][t.get("id")] = table(t)

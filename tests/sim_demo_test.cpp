@@ -83,13 +83,22 @@ TEST(Demo, HeadlessRunWritesTheLinesTheGeneratorExpects) {
 
     // It ends with the batch's report, against the key sheets' data file, and its path.
     EXPECT_TRUE(r.out.endsWith(QStringLiteral("7 kağıt, 39 soru: %1/rapor.html\n7 öğrenci "
-                                              "satırı: %1/puanlar.csv\n== the batch's report: "
-                                              "%1/rapor.html\n")
+                                              "satırı: %1/puanlar.csv\n7 sonuç belgesi: "
+                                              "%1/sonuc-belgeleri.pdf\nÇalışma kitabı: "
+                                              "%1/rapor.xlsx\nSınıf listesi: 2 öğrencinin kağıdı "
+                                              "yok, 1 kağıdın numarası listede yok.\n== the "
+                                              "batch's report: %1/rapor.html\n")
                                    .arg(folder)))
         << r.out.toStdString();
     EXPECT_TRUE(bytesOf(folder + QStringLiteral("/rapor.html")).contains("<h1>Sınav raporu</h1>"));
     EXPECT_EQ(readTextLines(folder + QStringLiteral("/puanlar.csv")).value_or(QStringList{}).size(),
               8);
+    // The students named by the class list, with net scores.
+    EXPECT_TRUE(readTextLines(folder + QStringLiteral("/puanlar.csv"))
+                    .value_or(QStringList{})
+                    .value(0)
+                    .contains(QStringLiteral(",Sınıf,S.No,Kitapçık Türü,Puan,Net,")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/rapor.xlsx")));
 }
 
 // The choices the demo offers in the settings panel read the same deck: "Com1" through the
