@@ -100,9 +100,9 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
         }
         if (a != u"--dir" && a != u"--form" && a != u"--data" && a != u"--answers" &&
             a != u"--stop-after" && a != u"--leftover-data")
-            return {std::nullopt, QStringLiteral("unknown argument: ") + a};
+            return {std::nullopt, QStringLiteral("bilinmeyen seçenek: ") + a};
         const std::optional<QString> v = value();
-        if (!v) return {std::nullopt, a + QStringLiteral(" needs a value")};
+        if (!v) return {std::nullopt, a + QStringLiteral(" bir değer ister")};
         if (a == u"--dir")
             options.programDir = *v, haveDir = true;
         else if (a == u"--form")
@@ -117,15 +117,16 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
             bool ok = false;
             options.stopAfter = v->toInt(&ok);
             if (!ok || options.stopAfter < 1)
-                return {std::nullopt, QStringLiteral("--stop-after needs a turn number from 1")};
+                return {std::nullopt,
+                        QStringLiteral("--stop-after 1 ya da daha büyük bir tur numarası ister")};
         }
     }
     if (!haveDir || !haveForm || !haveData)
-        return {std::nullopt, QStringLiteral("--dir, --form and --data are required")};
+        return {std::nullopt, QStringLiteral("--dir, --form ve --data verilmeli")};
     if (!answersFile.isEmpty()) {
         QFile file(answersFile);
         if (!file.open(QIODevice::ReadOnly))
-            return {std::nullopt, QStringLiteral("cannot read the answers file: ") + answersFile};
+            return {std::nullopt, QStringLiteral("cevaplar dosyası okunamadı: ") + answersFile};
         const QString text = QString::fromUtf8(file.readAll());
         QStringList lines = text.split(u'\n');
         if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();

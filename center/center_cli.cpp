@@ -8,6 +8,7 @@
 #include "center/center_export.h"
 #include "center/center_schema.h"
 #include "center/pg_connection.h"
+#include "text/program_usage.h"
 
 namespace varnel::center {
 
@@ -16,10 +17,13 @@ namespace {
 constexpr auto kConnectTimeout = std::chrono::seconds(10);
 
 const char kUsage[] =
-    "usage: varnel-center init [--station NAME] [--conninfo CONNINFO]\n"
-    "       varnel-center status [--exam EXAM] [--conninfo CONNINFO]\n"
-    "       varnel-center export --exam EXAM --data FILE [--separator S] [--conninfo CONNINFO]\n"
-    "Without --conninfo the conninfo of merkez.ini in the current folder is used.";
+    "Kullanım: varnel-center init [--station AD] [--conninfo CONNINFO]\n"
+    "          varnel-center status [--exam SINAV] [--conninfo CONNINFO]\n"
+    "          varnel-center export --exam SINAV --data DOSYA [--separator S]\n"
+    "                               [--conninfo CONNINFO]\n"
+    "Sonuç merkezini PostgreSQL üzerinde kurar (init), istasyonların gönderdiklerini sayar\n"
+    "(status) ve bir sınavın satırlarını veri dosyasına yazar (export). --conninfo\n"
+    "verilmezse bulunulan klasördeki merkez.ini'nin conninfo'su kullanılır.\n";
 
 struct Command {
     QString name;
@@ -93,6 +97,10 @@ std::optional<QString> conninfoOf(const Command& c, QString& error) {
 
 }  // namespace
 
+ProgramUsage centerUsage() {
+    return {QStringLiteral("varnel-center"), QString::fromUtf8(kUsage)};
+}
+
 int runCenterCli(const QStringList& arguments, const std::function<void(const QString&)>& out,
                  const std::function<void(const QString&)>& err) {
     const auto failed = [&](const QString& why) {
@@ -103,8 +111,8 @@ int runCenterCli(const QStringList& arguments, const std::function<void(const QS
     const std::optional<Command> command = parse(arguments, error);
     if (!command) {
         err(QStringLiteral("varnel-center: ") + error);
-        err(QString::fromUtf8(kUsage));
-        return 1;
+        err(usageText(centerUsage()).trimmed());
+        return kWrongCallExit;
     }
     const std::optional<QString> conninfo = conninfoOf(*command, error);
     if (!conninfo) return failed(error);

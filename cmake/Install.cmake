@@ -23,7 +23,7 @@ foreach(component main demo)
     endif()
   endforeach()
 endforeach()
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/varnel-demo DESTINATION ${CMAKE_INSTALL_BINDIR}
+install(PROGRAMS ${PROJECT_BINARY_DIR}/tools/varnel-demo DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT demo)
 foreach(lib varnel_sim_omrapi OmrUsb)
   if(TARGET ${lib})
@@ -37,6 +37,34 @@ install(FILES ${PROJECT_SOURCE_DIR}/tools/varnel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT main)
 install(FILES ${PROJECT_SOURCE_DIR}/tools/varnel-demo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT demo)
+# One icon for both desktop entries; the demo's package needs the program's.
+install(FILES ${PROJECT_SOURCE_DIR}/tools/varnel.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT main)
+
+# The maintainer of both packages, in their control files, copyright files and changelogs.
+set(VARNEL_MAINTAINER "Varnel <varnel@example.org>" CACHE STRING
+    "Maintainer of the Debian packages, \"Name <address>\"")
+# Each package's copyright file and changelog, as Debian keeps them (the changelog of a
+# native package is changelog.gz).
+configure_file(${PROJECT_SOURCE_DIR}/tools/debian/copyright.in
+               ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/tools/debian/changelog.in
+               ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.gz
+    COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/debian/changelog > ${PROJECT_BINARY_DIR}/debian/changelog.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog
+    VERBATIM)
+add_custom_target(varnel_debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+foreach(component main demo)
+  if(component STREQUAL main)
+    set(package varnel)
+  else()
+    set(package varnel-demo)
+  endif()
+  install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endforeach()
 
 # One manual page a program, compressed as Debian keeps them.
 set(VARNEL_MAN_PAGES)
@@ -91,9 +119,9 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME varnel)
 set(CPACK_PACKAGE_VENDOR "Varnel")
-set(CPACK_PACKAGE_CONTACT "Varnel <varnel@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Optical mark reader program: answer sheets to fixed-width data files")
+set(CPACK_PACKAGE_CONTACT "${VARNEL_MAINTAINER}")
+# No package-wide summary: CPack would put it in front of both packages' descriptions, so
+# each package's first line of CPACK_COMPONENT_<X>_DESCRIPTION is its own synopsis.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -111,14 +139,19 @@ set(CPACK_DEBIAN_MAIN_PACKAGE_NAME varnel)
 set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS
     "libqt6sql6-sqlite, qt6-translations-l10n, fonts-comic-neue, fonts-liberation2 | fonts-liberation, fonts-dejavu-core")
 set(CPACK_COMPONENT_MAIN_DESCRIPTION
-    "Optical mark reader program: answer sheets to fixed-width data files\nThe operator's window for Sekonic (serial, USB) and Nanhao (USB) readers, the\nbatch runner, the form printer, the report and the sample forms.")
+    "optical mark reader program: answer sheets to fixed-width data files\nThe operator's window for Sekonic (serial, USB) and Nanhao (USB) readers, with\nthe batch runner varnel-batch, the form inspector varnel-form (reads a form\ndefinition, checks it against what the readers can take and prints it), the\nreport writer varnel-report, the results center varnel-center and the sample\nforms.")
 set(CPACK_DEBIAN_DEMO_PACKAGE_NAME varnel-demo)
 set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "varnel (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEMO_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_COMPONENT_DEMO_DESCRIPTION
-    "Simulated readers and the demo of the Varnel optical mark reader program\nSimulated Sekonic USB, Sekonic serial and Nanhao readers with a demo program\nfolder, the deck generator varnel-deck and the launcher varnel-demo.")
+    "simulated readers and demo batch for the Varnel mark reader program\nSimulated Sekonic USB, Sekonic serial and Nanhao readers with a demo program\nfolder, the deck generator varnel-deck, the simulated serial reader\nvarnel-sim-serial and the launcher varnel-demo, which reads a demo batch in\n~/varnel-demo and opens its report.")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
+# The package test looks for the hardening only in a hardened tree (not the sanitizers').
+if(TARGET sim_package_test)
+  target_compile_definitions(sim_package_test PRIVATE VARNEL_HARDENED=$<BOOL:${VARNEL_HARDENED}>)
+endif()
 # The demo's test reads the settings the demo folder holds.
 if(TARGET sim_demo_test)
   target_link_libraries(sim_demo_test PRIVATE varnel_settings)

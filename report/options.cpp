@@ -54,10 +54,6 @@ ParsedArguments parseArguments(const QStringList& args) {
     };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg == u"--help" || arg == u"-h") {
-            parsed.help = true;
-            return parsed;
-        }
         if (arg == u"--by-class") {
             o.byClass = true;
             continue;

@@ -35,11 +35,11 @@ struct ReportOptions {
 
 struct ParsedArguments {
     std::optional<ReportOptions> options;
-    bool help = false;
     QString error;  // why the command line is refused
 };
 
-// Reads the arguments after the program's name.
+// Reads the arguments after the program's name (--help and --version are answered before,
+// by text/program_usage.h).
 ParsedArguments parseArguments(const QStringList& args);
 
 QString usageText();

@@ -409,8 +409,8 @@ TEST_F(CenterServer, CommandsTakeTheConninfoOfMerkezIniAndRefuseAPassword) {
     for (const auto& w : wrong) {
         SCOPED_TRACE(w.args.join(u' ').toStdString());
         r = centerCli(w.args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(r.err.join(u'\n').contains(u"usage: varnel-center"));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.join(u'\n').contains(u"Kullanım: varnel-center"));
     }
     r = centerCli({QStringLiteral("status"), QStringLiteral("--conninfo"),
                    server.conninfo(testing::kPgAdmin, QStringLiteral("yok"))});

@@ -143,8 +143,8 @@ TEST(FormInspector, ControlCharactersAndGarbageStayValidJson) {
 
 TEST(FormInspector, FailsWithAMessageWhenTheFileCannotBeRead) {
     QTemporaryDir dir;
-    for (const QStringList& args : {QStringList{dir.filePath(QStringLiteral("yok.fmt"))},
-                                    QStringList{dir.path()}, QStringList{}}) {
+    for (const QStringList& args :
+         {QStringList{dir.filePath(QStringLiteral("yok.fmt"))}, QStringList{dir.path()}}) {
         const InspectorRun r = runInspector(args);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.out.isEmpty());

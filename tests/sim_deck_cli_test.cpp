@@ -68,18 +68,21 @@ TEST(DeckTool, RefusesWhatItCannotDo) {
     struct Case {
         QStringList args;
         const char* err;
+        int exitCode;
     } cases[] = {
-        {{kSample}, "Kullanım: "},
+        {{kSample}, "Kullanım: ", 2},
         {{dir.filePath(QStringLiteral("yok.fmt")), dir.filePath(QStringLiteral("cevap.txt")),
           dir.filePath(QStringLiteral("d.txt"))},
-         "yok.fmt okunamadı."},
+         "yok.fmt okunamadı.",
+         1},
         {{kSample, dir.filePath(QStringLiteral("cevap.txt")),
           dir.filePath(QStringLiteral("d.txt"))},
-         "sheet 1, window 1"},
+         "sheet 1, window 1",
+         1},
     };
     for (const Case& c : cases) {
         const ToolRun r = runDeckTool(c.args);
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("d.txt"))));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -169,4 +170,65 @@ TEST(Demo, FolderScriptLeavesAForeignFolderAlone) {
     EXPECT_EQ(readTextLines(tmp.filePath(QStringLiteral("sinav.dat"))),
               QStringList{QStringLiteral("x")});
     EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("sekonic.ini"))));
+}
+
+// Started from the menu, whatever the launcher prints is seen by nobody: the window gets a
+// box with the steps and the places of the folder, the data file and the report, the folder
+// is one the operator finds, and the report is opened after the exit. Stand-ins beside the
+// launcher play the window and the report, and one on the PATH the desktop's opener.
+TEST(Demo, TheLauncherTellsTheOperatorInTheWindowAndOpensTheReport) {
+    QTemporaryDir tmp;
+    const QString bin = tmp.filePath(QStringLiteral("bin"));
+    const QString opener = tmp.filePath(QStringLiteral("path"));
+    const QString installed = tmp.filePath(QStringLiteral("share/varnel/demo"));
+    for (const QString& dir : {bin, opener, installed}) ASSERT_TRUE(QDir().mkpath(dir));
+    for (const char* file : {"sim-deck.txt", "sinav.fmt", "sinav-anahtar.dat"})
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(VARNEL_BINARY_DIR "/demo-folder/") + QString::fromUtf8(file),
+                        installed + u'/' + QString::fromUtf8(file)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEL_BINARY_DIR "/tools/varnel-demo"),
+                            bin + QStringLiteral("/varnel-demo")));
+    const QString log = tmp.filePath(QStringLiteral("log"));
+    const auto script = [](const QString& path, const QString& body) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\n%1\n").arg(body).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+    // The window: keeps its arguments and names the data file as the operator would.
+    script(
+        bin + QStringLiteral("/varnel"),
+        QStringLiteral("printf '%s\\0' \"$@\" > '%1.varnel'\nprintf 'x\\r\\n' > \"$2/sinav.dat\"")
+            .arg(log));
+    script(bin + QStringLiteral("/varnel-report"),
+           QStringLiteral("while [ $# -gt 0 ]; do [ \"$1\" = --out ] && out=$2; shift; done\n"
+                          "echo rapor > \"$out\""));
+    script(opener + QStringLiteral("/xdg-open"),
+           QStringLiteral("echo \"$1\" > '%1.opened'").arg(log));
+
+    QProcessEnvironment env = headlessEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+    env.insert(QStringLiteral("HOME"), tmp.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("PATH"), opener + u':' + env.value(QStringLiteral("PATH")));
+    const ToolRun r = runTool(bin + QStringLiteral("/varnel-demo"), {}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+
+    const QString folder = tmp.filePath(QStringLiteral("home/varnel-demo"));
+    const QStringList args = QString::fromUtf8(bytesOf(log + QStringLiteral(".varnel")))
+                                 .split(u'\0', Qt::SkipEmptyParts);
+    ASSERT_EQ(args.size(), 4) << args.join(u'|').toStdString();
+    EXPECT_EQ(args.mid(0, 3),
+              (QStringList{QStringLiteral("--dir"), folder, QStringLiteral("--notice")}));
+    const QString notice = args[3];
+    for (const QString& said :
+         {QStringLiteral("\"sinav\""), QStringLiteral("Deneme klasörü: ") + folder,
+          QStringLiteral("Veri dosyası: ") + folder + QStringLiteral("/sinav.dat"),
+          QStringLiteral("Rapor: ") + folder + QStringLiteral("/rapor.html")})
+        EXPECT_TRUE(notice.contains(said)) << said.toStdString() << "\n" << notice.toStdString();
+
+    // The opener runs in the background, so that the launcher does not wait for a browser.
+    const QString opened = log + QStringLiteral(".opened");
+    for (int i = 0; i < 200 && bytesOf(opened).isEmpty(); ++i) QThread::msleep(50);
+    EXPECT_EQ(QString::fromUtf8(bytesOf(opened)), folder + QStringLiteral("/rapor.html\n"));
 }

@@ -65,6 +65,34 @@ TEST(Package, BothPackagesInstallIntoAScratchRootAndTheDemoStartsHeadless) {
                     .contains(QStringLiteral("varnel (= %1)")
                                   .arg(controlField(mainDeb, QStringLiteral("Version")))));
 
+    // Each package has a synopsis of its own, and varnel-form is described as what it is.
+    const QString mainDescription = controlField(mainDeb, QStringLiteral("Description"));
+    const QString demoDescription = controlField(demoDeb, QStringLiteral("Description"));
+    EXPECT_NE(mainDescription.section(u'\n', 0, 0), demoDescription.section(u'\n', 0, 0));
+    EXPECT_TRUE(mainDescription.contains(QStringLiteral("form inspector varnel-form")))
+        << mainDescription.toStdString();
+    EXPECT_FALSE(controlField(mainDeb, QStringLiteral("Maintainer")).contains(u"@localhost"));
+
+    // Debian's checker finds nothing to warn of: a copyright file and a changelog in each
+    // package, a real maintainer address, both desktop entries with an icon, and programs
+    // built hardened (fortified calls, relocations bound at start), which it reports only as
+    // information (the sanitizers' tree is built without).
+    const ToolRun lint =
+        runTool(QStringLiteral("lintian"),
+                {QStringLiteral("--display-info"), QStringLiteral("--tag-display-limit"),
+                 QStringLiteral("0"), mainDeb, demoDeb},
+                QProcessEnvironment::systemEnvironment(), 180000);
+    EXPECT_EQ(lint.exitCode, 0) << lint.out.toStdString() << lint.err.toStdString();
+    const QRegularExpression unwanted(
+        VARNEL_HARDENED
+            ? QStringLiteral(
+                  "^(E|W): .*|^I: .* (hardening-[a-z-]+|desktop-entry-lacks-icon-entry) .*")
+            : QStringLiteral("^(E|W): .*|^I: .* desktop-entry-lacks-icon-entry .*"),
+        QRegularExpression::MultilineOption);
+    QStringList found;
+    for (auto m = unwanted.globalMatch(lint.out); m.hasNext();) found << m.next().captured(0);
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+
     const QString root = tmp.filePath(QStringLiteral("root"));
     for (const QString& deb : {mainDeb, demoDeb}) {
         const ToolRun unpack =
@@ -85,6 +113,11 @@ TEST(Package, BothPackagesInstallIntoAScratchRootAndTheDemoStartsHeadless) {
         {"usr/bin/varnel-batch", true},
         {"usr/bin/varnel-form", true},
         {"usr/share/applications/varnel.desktop", true},
+        {"usr/share/icons/hicolor/scalable/apps/varnel.svg", true},
+        {"usr/share/doc/varnel/copyright", true},
+        {"usr/share/doc/varnel/changelog.gz", true},
+        {"usr/share/doc/varnel-demo/copyright", false},
+        {"usr/share/doc/varnel-demo/changelog.gz", false},
         {"usr/share/varnel/forms/sinav.fmt", true},
         {"usr/share/man/man1/varnel.1.gz", true},
         {"usr/share/man/man1/varnel-batch.1.gz", true},
@@ -138,7 +171,7 @@ TEST(Package, BothPackagesInstallIntoAScratchRootAndTheDemoStartsHeadless) {
     env.remove(QStringLiteral("XDG_DATA_HOME"));
     const ToolRun demo = runTool(usr + QStringLiteral("/bin/varnel-demo"), {}, env);
     EXPECT_EQ(demo.exitCode, 0) << demo.out.toStdString() << demo.err.toStdString();
-    const QString folder = tmp.filePath(QStringLiteral("home/.local/share/varnel/demo"));
+    const QString folder = tmp.filePath(QStringLiteral("home/varnel-demo"));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/sekonic.ini")));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/libOMRAPI.so")).isSymLink());
     EXPECT_TRUE(demo.out.contains(QStringLiteral("holds exactly the lines the deck generator")))

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "text/cp1254.h"
 #include "text/folder.h"
 #include "text/line_reader.h"
 #include "text/number.h"
+#include "text/program_folder.h"
 #include "text/textfile.h"
 
 using namespace varnel;
@@ -156,4 +158,35 @@ TEST(Folder, FindsFilesWhateverTheirCase) {
     EXPECT_EQ(folderEntry(dir.path(), QStringLiteral("sekonic.ini")),
               dir.filePath(QStringLiteral("sekonic.ini")));
     EXPECT_FALSE(folderHasFile(dir.path(), QStringLiteral("sekonic.ini")));
+}
+
+// An executable under /usr is an installed program: its folder is never the program folder,
+// even where it can be written (as /usr/bin can by root), so nothing is left there that the
+// package manager does not know of.
+TEST(ProgramFolder, AnInstalledProgramUsesTheUsersFolder) {
+    QTemporaryDir tmp;
+    const QString forms = tmp.filePath(QStringLiteral("forms"));
+    QDir().mkpath(forms);
+    QFile(forms + QStringLiteral("/sinav.fmt")).open(QIODevice::WriteOnly);
+    const QString own = tmp.filePath(QStringLiteral("own"));
+    QDir().mkpath(own);
+    struct Case {
+        QString exeDir;
+        bool ownFolder;
+    } cases[] = {
+        {QStringLiteral("/usr/bin"), false},
+        {QStringLiteral("/usr/local/bin"), false},
+        {QStringLiteral("/usr/bin/../bin"), false},
+        {QStringLiteral("/usr"), false},
+        {tmp.filePath(QStringLiteral("missing")), false},
+        {own, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exeDir.toStdString());
+        const QString user = tmp.filePath(QStringLiteral("user-%1").arg(&c - cases));
+        EXPECT_EQ(defaultProgramFolder(c.exeDir, user, forms), c.ownFolder ? c.exeDir : user);
+        // The user's folder gets the installed forms; it is not made when it is not used.
+        EXPECT_EQ(QFile::exists(user + QStringLiteral("/sinav.fmt")), !c.ownFolder);
+        EXPECT_EQ(QFileInfo::exists(user), !c.ownFolder);
+    }
 }

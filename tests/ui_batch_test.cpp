@@ -117,7 +117,7 @@ TEST(WindowBatch, ReadStopContinueAndExit) {
     ASSERT_TRUE(stopped);
     EXPECT_EQ(seenRunning, running);
     EXPECT_EQ(enabling(), idle);
-    EXPECT_EQ(window.button(u"Command1"_qs)->text(), u"Devam"_qs);
+    EXPECT_EQ(window.button(u"Command1"_qs)->text(), u"&Devam"_qs);
     // "&Dur" was pressed while the third sheet was in hand: it is kept, then the batch stops.
     EXPECT_EQ(window.DBGrid1()->model()->rowCount(), 3);
     EXPECT_EQ(window.Data1Caption()->text(), u"Sayac: 3 / 3"_qs);

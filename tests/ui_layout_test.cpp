@@ -1,7 +1,8 @@
 // Every control of the window and of the open settings panel has room for itself: at least
 // its size hint, inside its parent, and its text fits by the font's metrics. Run at 96 dpi
 // here and, by CTest, again at 120 and 144 dpi (VARNEL_TEST_DPI names the resolution the
-// screen is expected to have).
+// screen is expected to have) and under Qt's own scaling by 1.25 and 1.5 (VARNEL_TEST_SCALE,
+// the device pixel ratio), where the pictures must be drawn at the screen's resolution.
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -14,7 +15,9 @@
 #include <QTest>
 
 #include "tests/ui_driver.h"
+#include "text/textfile.h"
 #include "ui/main_form.h"
+#include "ui/picture_box.h"
 
 using namespace varnel;
 using namespace varnel::testing;
@@ -126,4 +129,55 @@ TEST(Layout, EveryControlHasRoomForItself) {
     EXPECT_TRUE(form.rect().contains(form.SSTab1()->geometry()));
     EXPECT_LE(form.SSTab1()->geometry().bottom(),
               form.button(QStringLiteral("Command1"))->geometry().top());
+}
+
+// Under Qt's scaling (Xft.dpi, QT_SCALE_FACTOR) the preview, the sheet display and the corner
+// picture are drawn at the device pixel ratio: a preview point on its own pixel of the
+// screen, text at the screen's resolution, not one pixel a point blown up.
+TEST(Layout, PicturesAreDrawnAtTheDevicePixelRatio) {
+    app();
+    const double scale = qEnvironmentVariableIsSet("VARNEL_TEST_SCALE")
+                             ? qEnvironmentVariable("VARNEL_TEST_SCALE").toDouble()
+                             : 1.0;
+    ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), scale);
+    QTemporaryDir dir;
+    // One window on lines 5-6, position 3: points at 90 twips across, 150 and 180 down.
+    ASSERT_TRUE(
+        writeTextLines(dir.filePath(QStringLiteral("duz.fmt")),
+                       {QStringLiteral("40=48=5=D=*= ="), QStringLiteral("05=06=03=03=x=D=")}));
+    MainForm form(dir.path());
+    form.onEnd = [](int) {};
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::keyClicks(form.Combo1()->lineEdit(), QStringLiteral("DUZ"));
+    form.op().showDisplay(QStringLiteral("0123456789\r"));
+
+    for (const PictureBox* picture : {form.Picture1(), form.displayPanel()}) {
+        SCOPED_TRACE(picture->objectName().toStdString());
+        EXPECT_EQ(picture->image().size(), picture->size() * scale);
+        EXPECT_DOUBLE_EQ(picture->image().devicePixelRatio(), scale);
+    }
+    const QImage& preview = form.Picture1()->image();
+    std::vector<QPoint> points;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            if (preview.pixelColor(x, y) != QColor(Qt::white)) points.emplace_back(x, y);
+    // A point for every device pixel: 1440 twips an inch over the screen's dots per inch.
+    const double twipsPerPoint =
+        1440 / (QGuiApplication::primaryScreen()->logicalDotsPerInchX() * scale);
+    const auto at = [twipsPerPoint](double twips) {
+        return static_cast<int>(std::floor(twips / twipsPerPoint));
+    };
+    EXPECT_EQ(points, (std::vector<QPoint>{{at(90), at(150)}, {at(90), at(180)}}));
+    int inked = 0;
+    const QImage& display = form.displayPanel()->image();
+    for (int y = 0; y < display.height(); ++y)
+        for (int x = 0; x < display.width(); ++x) inked += display.pixelColor(x, y) == Qt::black;
+    EXPECT_GT(inked, 0);
+
+    const auto* corner = form.findChild<QLabel*>(QStringLiteral("Image1"));
+    ASSERT_NE(corner, nullptr);
+    const QPixmap picture = corner->pixmap();
+    EXPECT_DOUBLE_EQ(picture.devicePixelRatio(), scale);
+    EXPECT_EQ(picture.size(), corner->size() * scale);
 }

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 
 #include "batch/program_state.h"
 #include "tests/ui_driver.h"
@@ -74,6 +76,9 @@ TEST(MainWindow, ShowsEveryCaptionOfTheProgram) {
         {u"Label2_2", u"Hatalı Sayısı", false},
         {u"Label2_3", u"0", false},
         {u"Label2_4", u"Telefonlar :", true},
+        // No made-up number that someone might have: the maker's numbers go there.
+        {u"Label2_5", u"", true},
+        {u"Label2_6", u"", true},
         {u"Command6", u"Besle", true},
         {u"Command5", u"Formlar", true},
         {u"Command13", u"&Sil", true},
@@ -496,7 +501,7 @@ TEST(SettingsPanel, AnotherReaderEndsTheStoppedBatch) {
     state.batch.reader = &chosenReader(state);  // a batch on the serial reader ("USB 731")
     batchStopped(state, BatchPhase::Stopped);
     for (const auto& [option, caption] :
-         {std::pair{u"Option1_0", u"Devam"}, std::pair{u"Option1_2", u"&Oku"}}) {
+         {std::pair{u"Option1_0", u"&Devam"}, std::pair{u"Option1_2", u"&Oku"}}) {
         w.b(u"Command3")->click();
         w.b(option)->click();
         w.b(u"Command4_3")->click();
@@ -610,6 +615,57 @@ TEST(MainWindow, TheOpenPanelHidesTheGridsNavigationBar) {
     EXPECT_TRUE(bar->isVisible());
 }
 
+// The panel stands on the window's colour: the grid's and the display's cyan, larger than
+// the panel, does not show around it.
+TEST(MainWindow, TheOpenPanelShowsNoCyanAroundIt) {
+    Window w;
+    w.b(u"Command3")->click();
+    const QRect panel = w.form->SSTab1()->geometry();
+    const QImage shot = w.form->grab().toImage();
+    int cyan = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            cyan += !panel.contains(x, y) && shot.pixelColor(x, y) == QColor(0x00, 0xFF, 0xFF);
+    EXPECT_EQ(cyan, 0);
+    w.b(u"Command4_3")->click();
+    for (const char16_t* name : {u"DBGrid1", u"Data1", u"Picture3"})
+        EXPECT_TRUE(w.c(name)->isVisible()) << QString::fromUtf16(name).toStdString();
+}
+
+// "Besle" looks like the other buttons of its row (but "&Oku", the default button, which the
+// style marks as such).
+TEST(MainWindow, TheButtonRowLooksAlike) {
+    Window w;
+    const auto face = [&](const char16_t* name) {
+        const QImage shot = w.b(name)->grab().toImage();
+        return shot.pixelColor(shot.width() / 8, shot.height() / 2);
+    };
+    for (const char16_t* name : {u"Command5", u"Command13", u"Command3", u"Command2"})
+        EXPECT_EQ(face(u"Command6"), face(name)) << QString::fromUtf16(name).toStdString();
+}
+
+// Every button the operator answers has an Alt key: "Devam" on the window, "İptal" in the
+// message boxes and the input box.
+TEST(MainWindow, DevamAndIptalHaveAccessKeys) {
+    Window w;
+    w.form->op().setText(Control::Command1, u"Devam"_qs);
+    EXPECT_EQ(QKeySequence::mnemonic(w.b(u"Command1")->text()), QKeySequence(Qt::ALT | Qt::Key_D));
+    QStringList cancels;
+    DialogHand hand;
+    hand.onDialog = [&](const SeenDialog&) {
+        for (QAbstractButton* b :
+             QApplication::activeModalWidget()->findChildren<QAbstractButton*>())
+            if (b->text().remove(u'&') == u"İptal") cancels << b->text();
+    };
+    hand.answer({u"&Evet"_qs, std::nullopt});
+    w.form->op().message(u"Sürdürülsün mü?"_qs, Buttons::YesNoCancel, Icon::None, std::nullopt);
+    w.form->op().input(u"Sınıf"_qs, u"Sabit"_qs, QString());
+    ASSERT_EQ(cancels.size(), 2);
+    for (const QString& cancel : cancels)
+        EXPECT_EQ(QKeySequence::mnemonic(cancel), QKeySequence(Qt::ALT | Qt::Key_P))
+            << cancel.toStdString();
+}
+
 TEST(MainWindow, QtsOwnDialogsSpeakTurkish) {
     Window w;
     QStringList texts;
@@ -627,6 +683,55 @@ TEST(MainWindow, QtsOwnDialogsSpeakTurkish) {
         EXPECT_FALSE(texts.contains(QString::fromUtf16(english)))
             << QString::fromUtf16(english).toStdString() << " in "
             << texts.join(u'|').toStdString();
+}
+
+// The data-file dialog at its first size shows every column of its list whole, and names a
+// folder's and a file's type in Turkish whatever the system's language.
+TEST(MainWindow, TheFileDialogsListIsWholeAndTurkish) {
+    Window w([](const QString& dir) {
+        QDir(dir).mkdir(u"arsiv"_qs);
+        writeTextLines(dir + u"/eski.dat"_qs, {u"x"_qs});
+    });
+    QStringList problems;
+    DialogHand hand;
+    hand.onDialog = [&](const SeenDialog&) {
+        auto* list = QApplication::activeModalWidget()->findChild<QTreeView*>(u"treeView"_qs);
+        if (!list) {
+            problems << u"no detailed list"_qs;
+            return;
+        }
+        QAbstractItemModel* model = list->model();
+        const auto typeOf = [&](const QString& name) {
+            for (int r = 0; r < model->rowCount(list->rootIndex()); ++r)
+                if (model->index(r, 0, list->rootIndex()).data().toString() == name)
+                    return model->index(r, 2, list->rootIndex()).data().toString();
+            return QString();
+        };
+        // The list is read in a thread of its own.
+        if (!QTest::qWaitFor([&] { return !typeOf(u"eski.dat"_qs).isEmpty(); }, 10000))
+            problems << u"the list stays empty"_qs;
+        if (typeOf(u"arsiv"_qs) != u"Klasör") problems << u"arsiv: "_qs + typeOf(u"arsiv"_qs);
+        if (typeOf(u"eski.dat"_qs) != u"DAT Dosyası")
+            problems << u"eski.dat: "_qs + typeOf(u"eski.dat"_qs);
+        const QHeaderView* header = list->header();
+        int total = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            const int needed = std::max(
+                header->sectionSizeHint(c),
+                c == 0 ? 0 : static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(c));
+            if (header->sectionSize(c) < needed)
+                problems << QStringLiteral("column %1: %2 < %3")
+                                .arg(c)
+                                .arg(header->sectionSize(c))
+                                .arg(needed);
+            total += header->sectionSize(c);
+        }
+        if (total > list->viewport()->width()) problems << u"wider than the list"_qs;
+    };
+    hand.answer(QString());
+    w.form->op().openFile(OpenFileRequest{u"Dosya Aç"_qs, {}, QString(), true});
+    ASSERT_EQ(hand.seen().size(), 1u);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
 TEST(MainWindow, EveryFontFamilyHasALegibleStandIn) {

@@ -25,9 +25,11 @@
 namespace varnel {
 namespace {
 
-// A small picture of an answer sheet for the corner of the window.
-QPixmap sheetPicture(int width, int height) {
-    QPixmap pixmap(width, height);
+// A small picture of an answer sheet for the corner of the window, drawn at the screen's
+// device pixel ratio.
+QPixmap sheetPicture(int width, int height, qreal ratio) {
+    QPixmap pixmap(QSize(width, height) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -98,6 +100,9 @@ MainForm::MainForm(const QString& programDir, QWidget* parent)
 }
 
 MainForm::~MainForm() {
+    // Closing the window moves the focus out of the form list, whose edited text then
+    // raises "activated"; this window is gone by then.
+    Combo1_->disconnect(this);
     // The grid's queries must end before the database closes.
     detachGrid();
 }
@@ -218,14 +223,15 @@ void MainForm::buildUpperArea() {
     auto* image = new QLabel(up);
     name(image, QStringLiteral("Image1"));
     image->setGeometry(tw_.rect(10200, 240, 900, 1200));
-    image->setPixmap(sheetPicture(image->width(), image->height()));
+    image->setPixmap(sheetPicture(image->width(), image->height(), image->devicePixelRatioF()));
     Label2_[4] = label(QStringLiteral("Label2_4"), QStringLiteral("Telefonlar :"), up);
     Label2_[4]->setGeometry(tw_.rect(11400, 240, 3000, 330));
-    Label2_[5] = label(QStringLiteral("Label2_5"), QStringLiteral("0 (312) 555 01 10"), up);
+    // The maker's numbers go here; no number is made up that someone might have.
+    Label2_[5] = label(QStringLiteral("Label2_5"), QString(), up);
     Label2_[5]->setGeometry(tw_.rect(11400, 660, 3000, 330));
-    Label2_[6] = label(QStringLiteral("Label2_6"), QStringLiteral("0 (312) 555 01 11"), up);
+    Label2_[6] = label(QStringLiteral("Label2_6"), QString(), up);
     Label2_[6]->setGeometry(tw_.rect(11400, 1080, 3000, 330));
-    Label2_[7] = label(QStringLiteral("Label2_7"), QStringLiteral("0 (312) 555 01 12"), up);
+    Label2_[7] = label(QStringLiteral("Label2_7"), QString(), up);
     Label2_[7]->setGeometry(tw_.rect(11400, 1500, 3000, 330));
     Label2_[7]->hide();
 }
@@ -292,8 +298,7 @@ void MainForm::buildButtons() {
     for (const Def& d : defs) {
         QPushButton* b = command(QString::fromUtf16(d.name), QString::fromUtf16(d.caption));
         b->setGeometry(tw_.rect(left, 8460, width, 600));
-        if (b->objectName() != u"Command6")
-            b->setStyleSheet(QStringLiteral("QPushButton { background-color: #E0E0E0; }"));
+        b->setStyleSheet(QStringLiteral("QPushButton { background-color: #E0E0E0; }"));
         left += width + 120;
     }
     command(QStringLiteral("Command9"), QStringLiteral("K&omut"))->hide();

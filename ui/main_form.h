@@ -132,6 +132,8 @@ class MainForm : public QWidget {
     void drawBox(int box, const QString& direction, const QColor& colour);
 
     void Command6_Click();
+    // The grid, its navigation bar and the sheet display: the area the settings panel covers.
+    std::array<QWidget*, 3> gridArea() const;
     // The grid on "okuma": detached while the batch start rebuilds the table.
     void attachGrid();
     void detachGrid();

@@ -59,6 +59,10 @@ void MainForm::Form_Load() {
     fillFormList();
 }
 
+std::array<QWidget*, 3> MainForm::gridArea() const {
+    return {DBGrid1_, Data1_, Picture3_};
+}
+
 void MainForm::Command3_Click() {
     for (const char16_t* n :
          {u"Command1", u"Command2", u"Command3", u"Command13", u"Command5", u"Command12"})
@@ -66,8 +70,9 @@ void MainForm::Command3_Click() {
     Combo1_->setEnabled(false);
     Check9_Click();
     Check1_Click();
-    // The grid's navigation bar reaches further left than the panel.
-    Data1_->hide();
+    // The grid, its navigation bar and the sheet display reach further than the panel: hidden,
+    // the panel stands on the window's colour instead of a cyan strip.
+    for (QWidget* behind : gridArea()) behind->hide();
     SSTab1_->move(tw_.px(240), tw_.px(2880));
     SSTab1_->show();
     SSTab1_->raise();
@@ -86,7 +91,7 @@ void MainForm::Command4_Click() {
     Combo1_->setEnabled(true);
     button(QStringLiteral("Command12"))->setEnabled(false);
     SSTab1_->hide();
-    Data1_->show();
+    for (QWidget* behind : gridArea()) behind->show();
     settingsFromControls(state_->settings);
     writeSettingsFile(state_->ProgramDir, state_->settings);
     settingsChanged(*state_);
@@ -252,10 +257,13 @@ void MainForm::drawBox(int box, const QString& direction, const QColor& colour) 
     if (box < 1 || static_cast<std::size_t>(box) > preview_.boxes.size()) return;
     const double width = tw_.twips(Picture1_->width());
     const double height = tw_.twips(Picture1_->height());
+    // Each point on its own pixel of the screen: at a device pixel ratio of 1.5 a twip is
+    // 1.5 times as many of them.
+    const double twipsPerPoint = tw_.perPixel / Picture1_->devicePixelRatioF();
     for (const QPointF& p :
          boxPoints(preview_.boxes[static_cast<std::size_t>(box - 1)], direction, width, height))
-        Picture1_->setPoint(static_cast<int>(std::floor(p.x() / tw_.perPixel)),
-                            static_cast<int>(std::floor(p.y() / tw_.perPixel)), colour);
+        Picture1_->setPoint(static_cast<int>(std::floor(p.x() / twipsPerPoint)),
+                            static_cast<int>(std::floor(p.y() / twipsPerPoint)), colour);
 }
 
 }  // namespace varnel

@@ -15,6 +15,20 @@
 
 namespace varnel {
 
+namespace {
+
+// "İptal" with Alt+P beside "&Evet" and "&Hayır" (an access key on "İ" would want a key that
+// not every keyboard has).
+const QString kCancelCaption = QStringLiteral("İ&ptal");
+
+// The engine names the button "Devam" as the program does; on the window it gets Alt+D, as
+// "&Oku" has Alt+O ("&Dur", the other D, is disabled whenever "Devam" shows).
+QString withAccessKey(Control c, const QString& text) {
+    return c == Control::Command1 && text == u"Devam" ? QStringLiteral("&Devam") : text;
+}
+
+}  // namespace
+
 Answer MainFormOperator::message(const QString& text, Buttons buttons, Icon icon,
                                  const std::optional<QString>& title) {
     window_.showPendingRows();
@@ -34,8 +48,7 @@ Answer MainFormOperator::message(const QString& text, Buttons buttons, Icon icon
     }
     if (QAbstractButton* yes = box.button(QMessageBox::Yes)) yes->setText(QStringLiteral("&Evet"));
     if (QAbstractButton* no = box.button(QMessageBox::No)) no->setText(QStringLiteral("&Hayır"));
-    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
-        cancel->setText(QStringLiteral("İptal"));
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) cancel->setText(kCancelCaption);
     if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(QStringLiteral("Tamam"));
     switch (box.exec()) {
         case QMessageBox::Yes:
@@ -61,7 +74,7 @@ std::optional<QString> MainFormOperator::input(const QString& prompt, const QStr
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(QStringLiteral("Tamam"));
-    dialog.setCancelButtonText(QStringLiteral("İptal"));
+    dialog.setCancelButtonText(kCancelCaption);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
 }
@@ -126,7 +139,7 @@ QWidget* MainForm::widgetFor(Control c) const {
 void MainFormOperator::setText(Control c, const QString& text) {
     QWidget* w = window_.widgetFor(c);
     if (auto* b = qobject_cast<QAbstractButton*>(w))
-        b->setText(text);
+        b->setText(withAccessKey(c, text));
     else if (auto* l = qobject_cast<QLabel*>(w)) {
         // A long data file name keeps its end, where the name is; the whole path is its tip.
         if (c == Control::Label13) {

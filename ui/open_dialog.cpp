@@ -2,15 +2,57 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace varnel {
 
+namespace {
+
+// The type column in Turkish, whatever the system's language: Qt's Turkish catalogue has no
+// "Folder", and a file's type would be the system's description of its contents. A file is
+// named by its extension, as Windows names a type it does not know ("DAT Dosyası").
+class TurkishFileTypes : public QFileIconProvider {
+  public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QStringLiteral("Klasör");
+        if (info.suffix().isEmpty()) return QStringLiteral("Dosya");
+        return info.suffix().toUpper() + QStringLiteral(" Dosyası");
+    }
+};
+
+// Every column of the detailed list whole at the dialog's first size: the name takes what
+// the others leave, and the dialog is wide enough to leave it room.
+void fitColumns(QFileDialog& dialog) {
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list) return;
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < header->count(); ++c)
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    const QFontMetrics metrics(dialog.font());
+    dialog.resize(dialog.sizeHint().expandedTo(
+        QSize(metrics.averageCharWidth() * 130, metrics.lineSpacing() * 30)));
+    // The places beside the list ("Bilgisayar") whole as well.
+    if (auto* sides = dialog.findChild<QSplitter*>(QStringLiteral("splitter")))
+        sides->setSizes({metrics.averageCharWidth() * 20, dialog.width()});
+}
+
+}  // namespace
+
 QString OpenDialog::ShowOpen(QWidget* owner, const QString& title, const QString& initDir,
                              const QStringList& fileTypes) {
+    // Made before the dialog, so that it outlives the dialog's file list and its thread.
+    TurkishFileTypes types;
     QFileDialog dialog(owner, title);
+    dialog.setIconProvider(&types);
+    fitColumns(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A new data file may be named: only its folder has to exist.
     dialog.setFileMode(QFileDialog::AnyFile);

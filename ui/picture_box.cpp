@@ -9,28 +9,36 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QImage PictureBox::blankImage() const {
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(back_);
+    return image;
+}
+
 void PictureBox::setBackColour(const QColor& colour) {
     back_ = colour;
     clear();
 }
 
 void PictureBox::clear() {
-    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
-    image_.fill(back_);
+    image_ = blankImage();
     update();
 }
 
 void PictureBox::setPoint(int x, int y, const QColor& colour) {
     if (!image_.valid(x, y)) return;
     image_.setPixelColor(x, y, colour);
-    update(x, y, 1, 1);
+    const qreal ratio = image_.devicePixelRatio();
+    update(QRectF(x / ratio, y / ratio, 1 / ratio, 1 / ratio).toAlignedRect());
 }
 
 void PictureBox::printLines(const QStringList& lines) {
     QPainter painter(&image_);
     painter.setFont(font());
     painter.setPen(Qt::black);
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(font(), this);
     int y = metrics.ascent() + 2;
     for (const QString& line : lines) {
         painter.drawText(4, y, line);
@@ -39,18 +47,13 @@ void PictureBox::printLines(const QStringList& lines) {
     update();
 }
 
-QColor PictureBox::pointAt(int x, int y) const {
-    return image_.valid(x, y) ? image_.pixelColor(x, y) : QColor();
-}
-
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, image_);
 }
 
-void PictureBox::resizeEvent(QResizeEvent* event) {
-    QImage grown(event->size(), QImage::Format_RGB32);
-    grown.fill(back_);
+void PictureBox::resizeEvent(QResizeEvent*) {
+    QImage grown = blankImage();
     QPainter painter(&grown);
     painter.drawImage(0, 0, image_);
     painter.end();

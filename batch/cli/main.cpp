@@ -7,31 +7,32 @@
 
 #include "batch/batch_runner.h"
 #include "text/platform.h"
+#include "text/program_usage.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: varnel-batch --dir PROGRAM_DIR --form NAME --data DATA_FILE [--answers FILE]\n"
-    "                    [--stop-after N] [--continue] [--leftover-data FILE]\n"
-    "                    [--simulated-time]\n";
+const varnel::ProgramUsage kProgram{
+    QStringLiteral("varnel-batch"),
+    QStringLiteral(
+        "Kullanım: varnel-batch --dir PROGRAM_KLASÖRÜ --form AD --data VERİ_DOSYASI\n"
+        "                       [--answers DOSYA] [--stop-after N] [--continue]\n"
+        "                       [--leftover-data DOSYA] [--simulated-time]\n"
+        "Bir okuma işini pencere olmadan yürütür: program başlangıcı, AD formuyla \"&Oku\",\n"
+        "iş bitene dek kağıtlar ve \"Çı&kış\". Her olay standart çıktıda bir satırdır.\n")};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = varnel::answerHelpOrVersion(kProgram, argc, argv)) return *status;
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     const varnel::ParsedArguments parsed = varnel::parseRunnerArguments(arguments);
-    if (!parsed.options) {
-        std::fprintf(stderr, "varnel-batch: %s\n%s", parsed.error.toUtf8().constData(), kUsage);
-        return varnel::kRunBadArguments;
-    }
+    if (!parsed.options) return varnel::refuseCall(kProgram, parsed.error);
     // A folder that is not there would only be told as a database that cannot be opened.
-    if (!QFileInfo(parsed.options->programDir).isDir()) {
-        std::fprintf(stderr, "varnel-batch: no such program folder: %s\n",
-                     parsed.options->programDir.toUtf8().constData());
-        return varnel::kRunBadArguments;
-    }
+    if (!QFileInfo(parsed.options->programDir).isDir())
+        return varnel::refuseCall(
+            kProgram, QStringLiteral("program klasörü yok: ") + parsed.options->programDir);
     // Each line is out as soon as it is told: a runner killed mid-batch leaves a transcript
     // that ends with its last event, not a buffer's worth before it.
     const auto line = [](const QString& text) {

@@ -6,6 +6,8 @@
 #include "center/center_cli.h"
 
 int main(int argc, char** argv) {
+    if (const auto status = varnel::answerHelpOrVersion(varnel::center::centerUsage(), argc, argv))
+        return *status;
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

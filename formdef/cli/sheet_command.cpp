@@ -22,15 +22,6 @@ int fail(const QString& message) {
     return 1;
 }
 
-int usage(const QString& why) {
-    std::fprintf(stderr, "varnel-form: %s\n", qPrintable(why));
-    std::fputs(
-        "Kullanım: varnel-form --sheet DOSYA.fmt KAGIT.pdf [--page a4|letter] [--title BAŞLIK]\n"
-        "                      [--exam SINAV] [--layout YERLESIM.json] [--blank-check]\n",
-        stderr);
-    return 2;
-}
-
 struct Request {
     QString form, pdf, layout;
     sheet::Paper paper = sheet::Paper::A4;
@@ -49,7 +40,8 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-int sheetCommand(int argc, char** argv) {
+int sheetCommand(const ProgramUsage& program, int argc, char** argv) {
+    const auto usage = [&program](const QString& why) { return refuseCall(program, why); };
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     Request r;

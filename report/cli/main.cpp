@@ -12,6 +12,7 @@
 #include "report/options.h"
 #include "report/report.h"
 #include "report/report_error.h"
+#include "text/program_usage.h"
 
 using namespace varnel::report;
 
@@ -40,6 +41,8 @@ void quietAboutTheRuntimeFolder(QtMsgType type, const QMessageLogContext&, const
 }  // namespace
 
 int main(int argc, char** argv) {
+    const varnel::ProgramUsage program{QStringLiteral("varnel-report"), usageText()};
+    if (const auto status = varnel::answerHelpOrVersion(program, argc, argv)) return *status;
     std::unique_ptr<QCoreApplication> app;
     if (wantsSlips(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -49,14 +52,7 @@ int main(int argc, char** argv) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     const ParsedArguments parsed = parseArguments(QCoreApplication::arguments().mid(1));
-    if (parsed.help) {
-        print(stdout, usageText());
-        return 0;
-    }
-    if (!parsed.options) {
-        print(stderr, QStringLiteral("varnel-report: ") + parsed.error + u'\n' + usageText());
-        return 2;
-    }
+    if (!parsed.options) return varnel::refuseCall(program, parsed.error);
     try {
         const ReportOutcome done = makeReport(*parsed.options);
         for (const QString& line : done.lines) print(stdout, line + u'\n');

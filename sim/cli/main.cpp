@@ -13,6 +13,7 @@
 #include "sim/answer_sheets.h"
 #include "sim/cli/page_command.h"
 #include "text/folder.h"
+#include "text/program_usage.h"
 #include "text/textfile.h"
 
 using namespace varnel;
@@ -27,10 +28,22 @@ int fail(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ProgramUsage program{
+        QStringLiteral("varnel-deck"),
+        QStringLiteral(
+            "Kullanım: varnel-deck [--iki-yuzlu] FORM.fmt CEVAPLAR.txt DESTE.txt [VERI.txt]\n"
+            "          varnel-deck --pages KLASOR --form FORM.fmt [--dpi 200]\n"
+            "                      [--distort clean|scanner|bilevel|phone] [--seed N]\n"
+            "                      [--page a4|letter] [--exam SINAV] [--iki-yuzlu] DESTE.txt\n"
+            "Her kağıdın cevaplarını formun üzerine işaretler ve benzetilmiş okuyucuların\n"
+            "destesini yazar; VERI.txt verilirse programın bu kağıtlardan yapması gereken\n"
+            "veri dosyası satırlarını da. --iki-yuzlu arka yüzün pencerelerini de okur.\n"
+            "--pages ile destenin kağıtlarını taranmış sayfalar olarak KLASOR'e yazar.\n")};
+    if (const auto status = answerHelpOrVersion(program, argc, argv)) return *status;
     // The same deck gives the same page files: nothing may hang on a hash's random seed.
     QHashSeed::setDeterministicGlobalSeed();
     for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]) == "--pages") return pageCommand(argc, argv);
+        if (QByteArray(argv[i]) == "--pages") return pageCommand(program, argc, argv);
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     sim::GeneratorOptions options;
@@ -38,13 +51,11 @@ int main(int argc, char** argv) {
         options.doubleSidedPaper = true;
         args.removeFirst();
     }
-    if (args.size() != 3 && args.size() != 4) {
-        std::fputs(
-            "Kullanım: varnel-deck [--iki-yuzlu] FORM.fmt CEVAPLAR.txt DESTE.txt "
-            "[VERI.txt]\n",
-            stderr);
-        return 1;
-    }
+    for (const QString& arg : args)
+        if (arg.startsWith(u'-') && arg.size() > 1)
+            return refuseCall(program, QStringLiteral("bilinmeyen seçenek: ") + arg);
+    if (args.size() != 3 && args.size() != 4)
+        return refuseCall(program, QStringLiteral("üç ya da dört dosya verilmeli"));
     const QFileInfo info(args[0]);
     const QString formPath = info.exists() ? args[0] : folderEntry(info.path(), info.fileName());
     const std::optional<FormDefinition> form = readFormDefinition(formPath);

@@ -21,17 +21,6 @@ int fail(const QString& message) {
     return 1;
 }
 
-int usage(const QString& why) {
-    std::fprintf(stderr, "varnel-deck: %s\n", qPrintable(why));
-    std::fputs(
-        "Kullanım: varnel-deck --pages KLASOR --form FORM.fmt [--dpi 200] [--distort clean|"
-        "scanner|bilevel|phone]\n"
-        "                      [--seed N] [--page a4|letter] [--exam SINAV] [--iki-yuzlu] "
-        "DESTE.txt\n",
-        stderr);
-    return 2;
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
@@ -39,7 +28,8 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-int pageCommand(int argc, char** argv) {
+int pageCommand(const ProgramUsage& program, int argc, char** argv) {
+    const auto usage = [&program](const QString& why) { return refuseCall(program, why); };
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QString dir, formPath, deckPath;

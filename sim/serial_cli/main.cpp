@@ -20,6 +20,7 @@
 #include "sim/serial_reader.h"
 #include "text/folder.h"
 #include "text/platform.h"
+#include "text/program_usage.h"
 #include "text/textfile.h"
 
 namespace {
@@ -29,13 +30,15 @@ void onSignal(int) {
     stopRequested = 1;
 }
 
-int usage() {
-    std::fputs(
-        "usage: varnel-sim-serial --folder DIR [--deck FILE] [--port N] [--duplex]\n"
-        "                         [--lines N] [--trays FILE] [--no-pace] [--status-delay MS]\n",
-        stderr);
-    return 2;
-}
+const varnel::ProgramUsage kProgram{
+    QStringLiteral("varnel-sim-serial"),
+    QStringLiteral(
+        "Kullanım: varnel-sim-serial --folder KLASÖR [--deck DOSYA] [--port N] [--duplex]\n"
+        "                            [--lines N] [--trays DOSYA] [--no-pace]\n"
+        "                            [--status-delay MS]\n"
+        "Bir sahte terminalde benzetilmiş bir Sekonic seri okuyucu çalıştırır, onu program\n"
+        "klasörüne \"COMn\" olarak bağlar ve destenin kağıtlarını verir; SIGTERM ya da\n"
+        "SIGINT ile durur.\n")};
 
 // Writes all of `bytes`, as far as the terminal takes them.
 bool writeAll(int fd, const char* bytes, qsizetype count) {
@@ -57,6 +60,7 @@ void holdBack(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = varnel::answerHelpOrVersion(kProgram, argc, argv)) return *status;
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
@@ -85,9 +89,12 @@ int main(int argc, char** argv) {
         else if (a == u"--status-delay")
             statusDelayMs = value().toInt();
         else
-            return usage();
+            return varnel::refuseCall(kProgram, QStringLiteral("bilinmeyen seçenek: ") + a);
     }
-    if (folder.isEmpty() || port < 1 || statusDelayMs < 0) return usage();
+    if (folder.isEmpty()) return varnel::refuseCall(kProgram, QStringLiteral("--folder verilmeli"));
+    if (port < 1 || statusDelayMs < 0)
+        return varnel::refuseCall(kProgram,
+                                  QStringLiteral("--port 1'den, --status-delay 0'dan başlar"));
 
     // Like the other simulated readers: the folder's "sim-deck.txt", else the demo sheets.
     if (deckFile.isEmpty() && varnel::folderHasFile(folder, QStringLiteral("sim-deck.txt")))

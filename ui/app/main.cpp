@@ -2,57 +2,82 @@
 // "--dir DIR" uses another folder (the demo folder, for instance).
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QScreen>
 #include <QStandardPaths>
-#include <cstdio>
+#include <QTimer>
+#include <cstdlib>
 #include <cstring>
 
+#include "text/program_folder.h"
+#include "text/program_usage.h"
 #include "ui/main_form.h"
 #include "ui/qt_turkish.h"
 
 namespace {
 
-// The program's own folder, or, when that cannot be written (an installed program in
-// /usr/bin), the operator's folder in the user's data folder, which gets the installed
-// sample forms the first time.
-QString defaultProgramFolder() {
-    const QString own = QCoreApplication::applicationDirPath();
-    if (QFileInfo(own).isWritable()) return own;
-    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                         QStringLiteral("/varnel");
-    QDir().mkpath(user);
-    const QStringList patterns{QStringLiteral("*.fmt"), QStringLiteral("*.FMT")};
-    if (QDir(user).entryList(patterns, QDir::Files).isEmpty()) {
-        const QDir forms(own + QStringLiteral("/../share/varnel/forms"));
-        for (const QString& f : forms.entryList(patterns, QDir::Files))
-            QFile::copy(forms.filePath(f), user + u'/' + f);
+const varnel::ProgramUsage kProgram{
+    QStringLiteral("varnel"),
+    QStringLiteral(
+        "Kullanım: varnel [--dir KLASÖR] [--notice METİN] [Qt seçenekleri, ör. -platform xcb]\n"
+        "Optik okuyucu programının penceresini açar. Program klasörü (formlar, sekonic.ini,\n"
+        "okuma.mdb) KLASÖR'dür; verilmezse programın kendi klasörü, kurulu bir programda\n"
+        "~/.local/share/varnel. --notice METİN'i pencerenin yanında bir kutuda gösterir.\n")};
+
+bool hasDisplay(int argc, char** argv) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
     }
-    return user;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0) return true;
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Own options are read before the window system is reached, so that a wrong call is told
-    // so without a display; Qt's own options (one dash) are left to Qt.
+    // Own options are read before the window system is reached, so that a wrong call, --help
+    // and --version are answered without a display; Qt's own options (one dash) are left to Qt.
+    if (const auto status = varnel::answerHelpOrVersion(kProgram, argc, argv)) return *status;
     const char* dirArg = nullptr;
+    const char* notice = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
-            dirArg = argv[++i];
+        const bool ownWithValue =
+            std::strcmp(argv[i], "--dir") == 0 || std::strcmp(argv[i], "--notice") == 0;
+        if (ownWithValue && i + 1 < argc) {
+            const char*& value = std::strcmp(argv[i], "--dir") == 0 ? dirArg : notice;
+            value = argv[++i];
+        } else if (ownWithValue) {
+            return varnel::refuseCall(
+                kProgram, QString::fromLocal8Bit(argv[i]) + QStringLiteral(" bir değer ister"));
         } else if (std::strncmp(argv[i], "--", 2) == 0 || argv[i][0] != '-') {
-            std::fprintf(stderr, "kullanım: varnel [--dir KLASÖR]\n");
-            return 2;
+            return varnel::refuseCall(
+                kProgram, QStringLiteral("bilinmeyen seçenek: ") + QString::fromLocal8Bit(argv[i]));
         } else if (i + 1 < argc && argv[i + 1][0] != '-') {
             ++i;  // the value of a Qt option such as -platform
         }
     }
+    // Without a display Qt would abort; the operator is told instead.
+    if (!hasDisplay(argc, argv)) {
+        std::fputs(
+            "varnel: ekran yok (DISPLAY ve WAYLAND_DISPLAY boş), pencere açılamaz. Pencere "
+            "olmadan bir okuma işi için: varnel-batch --help\n",
+            stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel"));
     varnel::loadQtTurkish(app);
-    const QString dir = dirArg ? QFileInfo(QString::fromLocal8Bit(dirArg)).absoluteFilePath()
-                               : defaultProgramFolder();
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QString dir =
+        dirArg ? QFileInfo(QString::fromLocal8Bit(dirArg)).absoluteFilePath()
+               : varnel::defaultProgramFolder(
+                     exeDir,
+                     QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/varnel"),
+                     exeDir + QStringLiteral("/../share/varnel/forms"));
     if (!QFileInfo(dir).isDir()) {
         std::fprintf(stderr, "varnel: klasör bulunamadı: %s\n", qPrintable(dir));
         return 2;
@@ -61,5 +86,19 @@ int main(int argc, char** argv) {
     // Another running program holds the folder: the operator was told, nothing was touched.
     if (form.ended()) return varnel::kFolderInUseExit;
     form.show();
+    if (notice) {
+        // Beside the window, not in its way: the operator reads it while working.
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Varnel"),
+                                    QString::fromLocal8Bit(notice), QMessageBox::Ok, &form);
+        box->setModal(false);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(0, box, [box, &form] {
+            box->show();
+            // To the right of the window where the screen has room; over it otherwise.
+            const QRect screen = form.screen()->availableGeometry();
+            const QPoint beside(form.frameGeometry().right() + 8, form.frameGeometry().top());
+            if (screen.contains(QRect(beside, box->frameGeometry().size()))) box->move(beside);
+        });
+    }
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -100,6 +101,11 @@ int main(int argc, char** argv) {
         return app.exec();
     }
     const bool fileDialog = mode == u"--dosya";
+    if (fileDialog) {
+        // Something for every column of the dialog's list: a folder and an earlier data file.
+        QDir(folder).mkdir(QStringLiteral("arsiv"));
+        varnel::writeTextLines(folder + QStringLiteral("/sinif-9b.dat"), {QStringLiteral("x")});
+    }
     QTimer hand;
     hand.setInterval(0);
     QObject::connect(&hand, &QTimer::timeout, [&] {
