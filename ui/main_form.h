@@ -128,6 +128,9 @@ class MainForm : public QWidget {
 
     // Form list and preview.
     void fillFormList();
+    void refreshForms();
+    // Path, size and time of the form file of a name, to tell whether it changed.
+    QString formStamp(const QString& formName) const;
     void showPreview(const QString& name);
     void drawBox(int box, const QString& direction, const QColor& colour);
 
@@ -157,6 +160,7 @@ class MainForm : public QWidget {
     QColor theme_;
     OpenDialog clsDialog_;
     FormPreview preview_;
+    QString previewStamp_;
 
     QFrame* Frame23_ = nullptr;
     QComboBox* Combo1_ = nullptr;
