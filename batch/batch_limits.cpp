@@ -1,30 +1,23 @@
 #include "batch/batch_limits.h"
 
-#include "formdef/form_warnings.h"
-#include "text/number.h"
-
 namespace varnel {
-
-namespace {
-
-bool levelFits(double value) {
-    return value >= 0 && value <= kDarkestLevel;
-}
-
-}  // namespace
 
 QStringList batchLimitProblems(const FormDefinition& form, const Settings& settings,
                                const ReaderBackend& reader) {
+    const std::vector<FormCheck> checks = formChecks(form, true);
     QStringList problems;
-    for (const FormWarning& warning : formWarnings(form))
-        if (warning.kind == FormWarning::Kind::TooManyWindows) problems.append(warning.text);
+    // The form's window count before the reader's limits, its values after them.
+    auto refusals = [&](bool windowCount) {
+        for (const FormCheck& c : checks)
+            if (c.severity == FormCheck::Severity::Refusal &&
+                (c.kind == FormCheck::Kind::TooManyWindows) == windowCount)
+                problems.append(c.text);
+    };
+    refusals(true);
     problems += reader.formLimits(form);
-    const double threshold = textNumber(QStringLiteral("&H") + form.ThresholdHex);
-    if (!levelFits(threshold))
-        problems.append(QStringLiteral("Formun eşik değeri (%1) 0 ile %2 arasında olmalı.")
-                            .arg(form.ThresholdHex)
-                            .arg(kDarkestLevel));
-    if (settings.UpperLimitOn == 1 && !levelFits(settings.UpperLimit))
+    refusals(false);
+    if (settings.UpperLimitOn == 1 &&
+        (settings.UpperLimit < 0 || settings.UpperLimit > kDarkestLevel))
         problems.append(QStringLiteral("Üst sınır (%1) 0 ile %2 arasında olmalı.")
                             .arg(settings.UpperLimit)
                             .arg(kDarkestLevel));

@@ -38,6 +38,8 @@ void batchStopped(ProgramState& state, BatchPhase how) {
 void batchEnded(ProgramState& state) {
     state.phase = state.stopPhase;
     setRunningButtons(state.op, false);
+    // The center stops counting on the station's sheets.
+    if (state.center) state.center->batchEnded();
 }
 
 void settingsChanged(ProgramState& state) {

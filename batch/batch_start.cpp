@@ -7,6 +7,7 @@
 #include "batch/center_sheet.h"
 #include "batch/data_file_check.h"
 #include "batch/data_names.h"
+#include "batch/key_checks.h"
 #include "batch/left_rows.h"
 #include "batch/program_state.h"
 #include "batch/sheet_cycle.h"
@@ -226,11 +227,16 @@ void readBatch(ProgramState& state, const QString& fmt_dosya, const QString& Dos
             return;
         }
         if (state.center) state.center->newBatch(batchFormName(state), batch.form.KeyWindow >= 1);
+        loadClassList(state);
+        tellCenterNews(state);
     } else if (!databaseInPlace(state)) {
         batchEnded(state);
         return;
-    } else if (state.settings.secondTray && !state.ErrorFile.isOpen() &&
-               !batch.ErrorFileName.isEmpty()) {
+    } else if (state.center) {
+        state.center->batchResumed(batchFormName(state));
+    }
+    if (batch.ContinueBatch && state.settings.secondTray && !state.ErrorFile.isOpen() &&
+        !batch.ErrorFileName.isEmpty()) {
         // A reader condition answered No closed the error file; the continued batch's error
         // sheets still belong in it. When it cannot be opened again the operator is told and
         // the batch goes on without it: its error sheets still go to the second tray.

@@ -5,6 +5,7 @@
 
 #include "batch/center_sheet.h"
 #include "batch/folder_lock.h"
+#include "batch/key_checks.h"
 #include "batch/left_rows.h"
 #include "batch/program_state.h"
 #include "settings/settings_file.h"
@@ -92,6 +93,7 @@ void waitForCenter(ProgramState& state) {
                                                QString::number(station->status().waiting) +
                                                QStringLiteral(" kağıt"));
     const bool empty = station->drain(kCenterExitWait, [&state] { state.op.yield(); });
+    tellCenterNews(state);
     const QString text = station->exitText(empty);
     state.op.setText(Control::LabelMerkez, text);
     if (state.events.centerDone) state.events.centerDone(text);

@@ -3,10 +3,12 @@
 // the readers (each keeping its own connection), the results tables and the open error file.
 // The main window and varnel-batch each own one value of it.
 
+#include <QSet>
 #include <QString>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "backend/window_texts.h"
 #include "batch/batch_phase.h"
@@ -89,6 +91,11 @@ struct ProgramState {
     LineWriter ErrorFile;
     // The results center, only with "merkez.ini"; kept after the results so it goes first.
     std::unique_ptr<center::Station> center;
+    // The rows the center refused that the operator has been told of.
+    qint64 refusedTold = 0;
+    // The numbers of "liste.csv", as key windows are matched with them; only when the program
+    // folder holds the file.
+    std::optional<QSet<QString>> classList;
 
     BatchEvents events;
 

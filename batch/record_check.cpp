@@ -1,8 +1,8 @@
 #include "batch/record_check.h"
 
 #include "backend/completion.h"
-#include "batch/center_sheet.h"
 #include "batch/display.h"
+#include "batch/key_checks.h"
 #include "batch/results_db_probe.h"
 #include "text/number.h"
 
@@ -72,17 +72,12 @@ bool checkWindow(ProgramState& state, int i) {
         correctWindow(state, i, true);
     }
     if (kind == u'E') {
-        const QString question =
-            QStringLiteral("Önceden okutulmuştu  -->  ") + T + QStringLiteral(" ! Kaydedilsin mi?");
         QString asked;
-        if (state.results.usable() && state.results.keyExists(T)) {
-            asked = question;
-        } else if (state.center && i == form.KeyWindow) {
-            // Another station may have read it; the center names the one that did.
-            const center::KeyAnswer answer = state.center->stationOf(batchFormName(state), T);
-            if (answer.kind == center::KeyAnswer::Kind::ReadAt)
-                asked = question + QStringLiteral("\r(istasyon: ") + answer.station + u')';
-        }
+        if (state.results.usable() && state.results.keyExists(T))
+            asked = QStringLiteral("Önceden okutulmuştu  -->  ") + T +
+                    QStringLiteral(" ! Kaydedilsin mi?");
+        else if (i == form.KeyWindow)
+            asked = keyQuestion(state, T);
         if (!asked.isEmpty()) {
             if (!ask(state, asked)) return false;
             correctWindow(state, i, true);

@@ -9,12 +9,12 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlTableModel>
 #include <algorithm>
 #include <atomic>
 
 #include "batch/results_db_impl.h"
 #include "batch/results_db_probe.h"
+#include "batch/results_grid_model.h"
 #include "text/folder.h"
 #include "text/number.h"
 
@@ -498,13 +498,10 @@ int ResultsDb::keyWindow() const {
     return d->key;
 }
 
-QSqlTableModel* ResultsDb::createGridModel(QObject* parent) const {
+ResultsGridModel* ResultsDb::createGridModel(QObject* parent) const {
     if (!d->usable) return nullptr;
-    auto* model = new QSqlTableModel(parent, d->db());
-    // A plain scan of "okuma" runs in rowid order, which is the order the sheets came in.
-    model->setTable(QStringLiteral("okuma"));
-    model->select();
-    return model;
+    // Rowid order is the order the sheets came in.
+    return new ResultsGridModel(d->db(), QStringLiteral("okuma"), parent);
 }
 
 bool ResultsDb::addRecord(const QStringList& texts, qint64 sira) {

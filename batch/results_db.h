@@ -12,9 +12,10 @@
 #include "formdef/form.h"
 
 class QObject;
-class QSqlTableModel;
 
 namespace varnel {
+
+class ResultsGridModel;
 
 // What a batch needs to export its own rows later: kept in the database at set-up.
 struct BatchInfo {
@@ -113,7 +114,7 @@ class ResultsDb {
 
     // A model of "okuma" for the grid, in record order, owned by `parent`. Null when the
     // database is unusable.
-    QSqlTableModel* createGridModel(QObject* parent) const;
+    ResultsGridModel* createGridModel(QObject* parent) const;
 
     // Stores one accepted sheet: texts[i - 1] is window i's text. Committed to disk before it
     // returns, in one transaction with whatever the sheet hook adds.

@@ -76,8 +76,10 @@ void ScriptedOperator::setStopAfter(int turn, std::function<void()> pressStop) {
 
 void ScriptedOperator::note(const QString& line) {
     const QString text = escaped(line);
-    transcript_.append(text);
-    if (sink_) sink_(text);
+    if (sink_)
+        sink_(text);
+    else
+        transcript_.append(text);
 }
 
 std::optional<QString> ScriptedOperator::nextAnswer() {

@@ -5,7 +5,7 @@
 // ("ratio", the median of the rounds; a sheet's time is the batch's from its first sheet to
 // the end of its last, over the sheets), the same for the whole run from the program's start
 // to its exit ("ratio_whole_run"), what the center adds once a run ("ms_once_a_run": its
-// connections, the key marks at the batch's start, the wait for the outbox at the exit), and
+// connection and the wait for the outbox at the exit), and
 // the time from a sheet's local commit until the center committed it (median and 95th
 // percentile, in milliseconds).
 
@@ -111,11 +111,20 @@ void CenterStationBatch(benchmark::State& state) {
     }
     const QString role = database + QStringLiteral("_istasyon");
     const auto quiet = [](const QString&) {};
-    if (center::runCenterCli({QStringLiteral("init"), QStringLiteral("--station"), role,
-                              QStringLiteral("--conninfo"), server.adminConninfo(database)},
-                             quiet, quiet) != 0) {
+    if (center::runCenterCli(
+            {QStringLiteral("init"), QStringLiteral("--station"), role, QStringLiteral("--exam"),
+             QStringLiteral("sinav"), QStringLiteral("--conninfo"), server.adminConninfo(database)},
+            quiet, quiet) != 0) {
         state.SkipWithError("varnel-center init failed");
         return;
+    }
+    // The simulated reader reads far faster than the key question's allowance of a real one.
+    {
+        center::PgConnection admin;
+        admin.connect(server.adminConninfo(database),
+                      center::Clock::now() + std::chrono::seconds(10));
+        admin.exec("UPDATE varnel_limits SET key_burst = 1000000000, key_rate = 1000000000", {},
+                   center::Clock::now() + std::chrono::seconds(10));
     }
     const QString merkez = QStringLiteral("conninfo=") + server.conninfo(role, database) +
                            QStringLiteral("\nstation=") + role + u'\n';
@@ -155,8 +164,7 @@ void CenterStationBatch(benchmark::State& state) {
     state.counters["ratio_whole_run"] = percentile(wholeRatios, 0.5);
     state.counters["ms_per_sheet_without"] = without.sheets * 1000.0 / sheets;
     state.counters["ms_per_sheet_with"] = with.sheets * 1000.0 / sheets;
-    // What the center adds once a run: its connections, the key marks at the batch's start
-    // and the wait for the outbox at the exit.
+    // What the center adds once a run: its connection and the wait for the outbox at the exit.
     state.counters["ms_once_a_run"] =
         ((with.whole - with.sheets) - (without.whole - without.sheets)) * 1000.0 /
         static_cast<double>(state.iterations());

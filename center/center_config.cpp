@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QSysInfo>
 
+#include "center/center_schema.h"
 #include "center/pg_connection.h"
 #include "text/folder.h"
 #include "text/textfile.h"
@@ -62,6 +63,13 @@ CenterConfigRead parseCenterConfig(const QByteArray& bytes, const QString& name)
     if (config.station.isEmpty()) config.station = QSysInfo::machineHostName();
     if (config.station.isEmpty())
         return refused(name, QStringLiteral("istasyon adı yok (station=) ve makine adı alınamadı"));
+    // The center's role would be cut to its first bytes, and every row refused.
+    if (const qsizetype length = config.station.toUtf8().size(); length > kRoleNameBytes)
+        return refused(name, QStringLiteral("istasyon adı \"") + config.station +
+                                 QStringLiteral("\" ") + QString::number(length) +
+                                 QStringLiteral(" bayt; merkez en çok ") +
+                                 QString::number(kRoleNameBytes) +
+                                 QStringLiteral(" baytlık bir adı tutar (station=)"));
 
     CenterConfigRead read;
     read.present = true;

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <numeric>
 
+#include "center/center_report.h"
 #include "center/center_schema.h"
 #include "center/outbox.h"
 #include "center/pg_connection.h"
@@ -14,7 +15,9 @@ namespace varnel::center {
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::minutes(10);
+// The server may take a while to sort the exam before its first row; after that rows come
+// steadily.
+constexpr auto kIdle = std::chrono::minutes(10);
 
 }  // namespace
 
@@ -40,67 +43,71 @@ QByteArray reseparated(const QByteArray& line, const std::vector<int>& widths,
     return out;
 }
 
-std::optional<QStringList> centerStatus(PgConnection& db, const QString& exam, QString& error) {
-    const QByteArray sql =
-        QByteArrayLiteral(
-            "SELECT station, count(*),"
-            " to_char(min(read_at), 'YYYY-MM-DD HH24:MI:SSOF'),"
-            " to_char(max(read_at), 'YYYY-MM-DD HH24:MI:SSOF') FROM ") +
-        kSheetsTable +
-        " WHERE $1::text IS NULL OR exam = $1 GROUP BY station ORDER BY station COLLATE \"C\"";
-    PgParam examParam = PgParam::text(exam);
-    examParam.null = exam.isEmpty();
-    const std::optional<PgResult> r = db.exec(sql, {examParam}, Clock::now() + kTimeout);
-    if (!r || !r->ok()) {
-        error = db.error();
-        return std::nullopt;
-    }
-    QStringList lines;
-    for (int row = 0; row < r->rows(); ++row)
-        lines << r->text(row, 0) + QStringLiteral(": ") + r->text(row, 1) +
-                     QStringLiteral(" kağıt, ilk ") + r->text(row, 2) + QStringLiteral(", son ") +
-                     r->text(row, 3);
-    return lines;
+CenterExport streamExam(PgConnection& db, const QString& exam,
+                        const std::optional<QString>& separator,
+                        const std::function<bool(const QByteArray&)>& write) {
+    CenterExport result;
+    const QByteArray sql = QByteArrayLiteral("SELECT line, fields FROM ") + kSheetsTable +
+                           " WHERE exam = $1 ORDER BY station COLLATE \"C\","
+                           " batch_id COLLATE \"C\", sira";
+    const QByteArray sep = separator ? toCp1254(*separator) : QByteArray();
+    QByteArray line;
+    bool written = true;
+    const bool streamed = db.execEach(sql, {PgParam::text(exam)}, kIdle, [&](const PgResult& r) {
+        line = r.bytes(0, 0);
+        if (separator && !r.isNull(0, 1))
+            line = reseparated(line, widthsFromText(r.text(0, 1)), sep);
+        line += "\r\n";
+        ++result.lines;
+        written = write(line);
+        return written;
+    });
+    result.ok = streamed;
+    if (!streamed) result.error = written ? db.error() : QString();
+    return result;
 }
 
 CenterExport exportExam(PgConnection& db, const QString& exam, const QString& dataFile,
                         const std::optional<QString>& separator) {
     CenterExport result;
-    const QByteArray sql = QByteArrayLiteral("SELECT line, fields FROM ") + kSheetsTable +
-                           " WHERE exam = $1 ORDER BY station COLLATE \"C\","
-                           " batch_id COLLATE \"C\", sira";
-    const std::optional<PgResult> r = db.exec(sql, {PgParam::text(exam)}, Clock::now() + kTimeout);
-    if (!r || !r->ok()) {
-        result.error = db.error();
-        return result;
-    }
     QSaveFile file(dataFile);
     if (!file.open(QIODevice::WriteOnly)) {
         result.error = dataFile + QStringLiteral(": ") + file.errorString();
         return result;
     }
-    const QByteArray sep = separator ? toCp1254(*separator) : QByteArray();
     QByteArray block;
-    for (int row = 0; row < r->rows(); ++row) {
-        QByteArray line = r->bytes(row, 0);
-        if (separator && !r->isNull(row, 1))
-            line = reseparated(line, widthsFromText(r->text(row, 1)), sep);
+    bool writeFailed = false;
+    const auto flushBlock = [&] {
+        if (file.write(block) != block.size()) writeFailed = true;
+        block.clear();
+        return !writeFailed;
+    };
+    result = streamExam(db, exam, separator, [&](const QByteArray& line) {
         block += line;
-        block += "\r\n";
-        if (block.size() >= (1 << 20) || row + 1 == r->rows()) {
-            file.write(block);
-            block.clear();
-        }
+        return block.size() < (1 << 20) || flushBlock();
+    });
+    if (result.ok) flushBlock();
+    if (!result.ok || writeFailed) {
+        file.cancelWriting();
+        result.ok = false;
+        if (result.error.isEmpty())
+            result.error = dataFile + QStringLiteral(": ") + file.errorString();
+        return result;
+    }
+    if (result.lines == 0) {
+        file.cancelWriting();
+        result.ok = false;
+        result.error = unknownExamText(db, exam);
+        return result;
     }
     const bool synced = file.flush() && syncToDisk(file.handle());
     if (!synced || !file.commit()) {
         file.cancelWriting();
+        result.ok = false;
         result.error = dataFile + QStringLiteral(": ") + file.errorString();
         return result;
     }
     syncFolderToDisk(QFileInfo(dataFile).absolutePath());
-    result.ok = true;
-    result.lines = r->rows();
     return result;
 }
 

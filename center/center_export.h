@@ -1,10 +1,10 @@
 #pragma once
-// What the center holds: a line a station for `varnel-center status`, and the data file of a
-// whole exam for `varnel-center export`.
+// The data file of a whole exam, for `varnel-center export` and the coordinator's page.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -12,20 +12,23 @@ namespace varnel::center {
 
 class PgConnection;
 
-// "istasyon1: 120 kağıt, ilk 2025-01-02 10:00:01+03, son 2025-01-02 10:20:00+03", one line
-// a station in name order; every exam when `exam` is empty.
-std::optional<QStringList> centerStatus(PgConnection& db, const QString& exam, QString& error);
-
 struct CenterExport {
     bool ok = false;
     qint64 lines = 0;
     QString error;
 };
 
-// Writes the exam's lines of every station, ordered by station name, then batch, then sira,
-// as Windows-1254 lines ended by CR LF. The file is written beside its final name, synced and
-// renamed, so a cut export never leaves half a file. With `separator`, it stands between the
-// fields of every line whose field widths are known.
+// The exam's lines of every station, ordered by station name, then batch, then sira, each
+// handed to `write` as it comes from the server (ended by CR LF), so that no more than a few
+// lines are ever held. With `separator`, it stands between the fields of every line whose
+// field widths are known. A false from `write` stops the export.
+CenterExport streamExam(PgConnection& db, const QString& exam,
+                        const std::optional<QString>& separator,
+                        const std::function<bool(const QByteArray&)>& write);
+
+// The same into `dataFile`, as Windows-1254 lines ended by CR LF. The file is written beside
+// its final name, synced and renamed, so a cut export never leaves half a file; an exam of
+// which the center holds no line leaves no file and names the exams it holds.
 CenterExport exportExam(PgConnection& db, const QString& exam, const QString& dataFile,
                         const std::optional<QString>& separator);
 

@@ -20,16 +20,30 @@ struct OutboxRow {
     qint64 sira = 0;
     QString key;
     QByteArray line;          // the data-file line in 1254, without CR LF
-    QString readAt;           // ISO 8601 with the offset from UTC
+    QString readAt;           // ISO 8601 with the offset from UTC, kept only locally
     std::vector<int> widths;  // byte width of each field of `line`
+    bool unchecked = false;   // stored without the center's answer to its key question
 };
 
-// CREATE TABLE IF NOT EXISTS for the outbox, and the INSERT of one row.
-extern const char kOutboxCreate[];
+// Makes the outbox's tables, or completes those of an earlier version: "Giden", the rows on
+// their way; "Reddedilen", rows the center refused, set aside until they are sent again;
+// "Denetlenecek", the keys stored without the center's answer, until the center has said
+// whether another station read them ("Bulunan": that station). False with SQLite's message.
+bool makeOutbox(sqlite3* db, QString& error);
+
+// The INSERT of one outbox row, and of one key to check later.
 extern const char kOutboxInsert[];
+extern const char kCheckLaterInsert[];
 
 // Runs `insert` (prepared from kOutboxInsert) for `row`; false with SQLite's message.
 bool insertOutboxRow(sqlite3_stmt* insert, const OutboxRow& row, QString& error);
+// Runs `insert` (prepared from kCheckLaterInsert) for the row's exam and key.
+bool insertCheckLater(sqlite3_stmt* insert, const OutboxRow& row, QString& error);
+
+// Moves every refused row back into "Giden" (after the rows there, so that a running sender
+// takes them too), as sent by `station` and into `exam` (each when it is not empty). The number of
+// rows moved, or -1 with `error`.
+qint64 resendRefused(sqlite3* db, const QString& station, const QString& exam, QString& error);
 
 // "2025-01-02T10:00:01.123456+03:00": the time a sheet was accepted, to the microsecond.
 QString sheetTime();

@@ -58,6 +58,7 @@ bool PgConnection::connected() const {
 
 void PgConnection::fail(const QString& why) {
     error_ = why;
+    sqlState_.clear();
     close();
 }
 
@@ -193,25 +194,28 @@ std::optional<PgResult> PgConnection::sendFailed() {
     return std::nullopt;
 }
 
-std::optional<PgResult> PgConnection::await(Clock::time_point deadline, int cancelFd) {
-    const auto lost = [&](Wait w) {
-        fail(waitText(w));
-        return std::nullopt;
-    };
+bool PgConnection::flush(Clock::time_point deadline, int cancelFd) {
     for (;;) {
         const int flushed = PQflush(conn_);
-        if (flushed == 0) break;
-        if (flushed < 0) return lost(Wait::Failed);
-        const Wait w = waitSocket(true, deadline, cancelFd);
-        if (w != Wait::Ready) return lost(w);
-        if (!PQconsumeInput(conn_)) return lost(Wait::Failed);
+        if (flushed == 0) return true;
+        const Wait w = flushed < 0 ? Wait::Failed : waitSocket(true, deadline, cancelFd);
+        if (w != Wait::Ready || !PQconsumeInput(conn_)) {
+            fail(waitText(w == Wait::Ready ? Wait::Failed : w));
+            return false;
+        }
     }
+}
+
+std::optional<PgResult> PgConnection::await(Clock::time_point deadline, int cancelFd) {
+    if (!flush(deadline, cancelFd)) return std::nullopt;
     std::optional<PgResult> first;
     for (;;) {
         while (PQisBusy(conn_)) {
             const Wait w = waitSocket(false, deadline, cancelFd);
-            if (w != Wait::Ready) return lost(w);
-            if (!PQconsumeInput(conn_)) return lost(Wait::Failed);
+            if (w != Wait::Ready || !PQconsumeInput(conn_)) {
+                fail(waitText(w == Wait::Ready ? Wait::Failed : w));
+                return std::nullopt;
+            }
         }
         PGresult* r = PQgetResult(conn_);
         if (!r) break;
@@ -225,29 +229,69 @@ std::optional<PgResult> PgConnection::await(Clock::time_point deadline, int canc
     }
     if (!first) first = PgResult();
     error_ = first->ok() ? QString() : first->error();
+    sqlState_ = first->ok() ? QString() : first->sqlState();
     return first;
 }
 
-void PgConnection::takeNotifications(std::vector<QByteArray>& payloads) {
-    if (!conn_) return;
-    while (PGnotify* n = PQnotifies(conn_)) {
-        payloads.emplace_back(n->extra);
-        PQfreemem(n);
+bool PgConnection::execEach(const QByteArray& sql, const std::vector<PgParam>& params,
+                            std::chrono::milliseconds idle,
+                            const std::function<bool(const PgResult&)>& onRow, int cancelFd) {
+    sqlState_.clear();
+    if (!connected()) return notConnected().has_value();
+    const BoundParams b(params);
+    if (!PQsendQueryParams(conn_, sql.constData(), static_cast<int>(params.size()), nullptr,
+                           b.values.data(), b.lengths.data(), b.formats.data(), 0) ||
+        !PQsetSingleRowMode(conn_))
+        return sendFailed().has_value();
+    if (!flush(Clock::now() + idle, cancelFd)) return false;
+    std::optional<PgResult> failed;
+    bool stopped = false;
+    for (;;) {
+        while (PQisBusy(conn_)) {
+            const Wait w = waitSocket(false, Clock::now() + idle, cancelFd);
+            if (w != Wait::Ready || !PQconsumeInput(conn_)) {
+                fail(waitText(w == Wait::Ready ? Wait::Failed : w));
+                return false;
+            }
+        }
+        PGresult* r = PQgetResult(conn_);
+        if (!r) break;
+        const PgResult result(r);
+        const ExecStatusType s = PQresultStatus(r);
+        if (s == PGRES_SINGLE_TUPLE) {
+            if (!stopped && !failed && !onRow(result)) stopped = true;
+            if (stopped) break;
+        } else if (s != PGRES_TUPLES_OK && !failed) {
+            failed = result;
+        }
     }
+    if (stopped) {
+        // The rest of the rows would still have to be read: the connection goes instead.
+        fail(QStringLiteral("durduruldu"));
+        return false;
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        fail(failed ? failed->error() : QStringLiteral("bağlantı kesildi"));
+        return false;
+    }
+    if (failed) {
+        error_ = failed->error();
+        sqlState_ = failed->sqlState();
+        return false;
+    }
+    error_.clear();
+    return true;
 }
 
-PgConnection::Wait PgConnection::awaitInput(Clock::time_point until, int cancelFd) {
-    if (!connected()) {
-        notConnected();
-        return Wait::Failed;
+QString pgArrayText(const QStringList& items) {
+    QString out = QStringLiteral("{");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i) out += u',';
+        QString item = items[i];
+        item.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        out += u'"' + item + u'"';
     }
-    const Wait w = waitSocket(false, until, cancelFd);
-    if (w == Wait::Timeout || w == Wait::Cancelled) return w;
-    if (w != Wait::Ready || !PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK) {
-        fail(w == Wait::Ready ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : waitText(w));
-        return Wait::Failed;
-    }
-    return Wait::Ready;
+    return out + u'}';
 }
 
 QString conninfoProblem(const QString& conninfo) {

@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -72,14 +74,18 @@ class PgConnection {
     std::optional<PgResult> execPrepared(const QByteArray& name, const std::vector<PgParam>& params,
                                          Clock::time_point deadline, int cancelFd = -1);
 
-    // After LISTEN: the payloads of the notifications that have come so far, without waiting.
-    void takeNotifications(std::vector<QByteArray>& payloads);
-    // Waits at most until `until` for the server to send something and reads it (Ready), or
-    // Timeout when nothing came, or Cancelled when `cancelFd` ended the wait (the connection
-    // stays: nothing was asked); on a lost connection it is closed (Failed).
-    Wait awaitInput(Clock::time_point until, int cancelFd = -1);
+    // A query whose rows are handed to `onRow` one at a time as they come (libpq's single-row
+    // mode), so that no result is held whole. `idle` bounds the wait for each next piece, not
+    // the whole query. A false from `onRow` stops it (the connection is closed). True when
+    // every row came; otherwise error() tells why, and sqlState() when the server refused.
+    bool execEach(const QByteArray& sql, const std::vector<PgParam>& params,
+                  std::chrono::milliseconds idle, const std::function<bool(const PgResult&)>& onRow,
+                  int cancelFd = -1);
 
     QString error() const { return error_; }
+    // The SQLSTATE of the last statement the server refused; empty after success or when the
+    // connection was lost.
+    QString sqlState() const { return sqlState_; }
     // The server's role name for this login (current_user), empty when unknown.
     QString user() const;
 
@@ -88,11 +94,17 @@ class PgConnection {
     std::optional<PgResult> notConnected();
     std::optional<PgResult> sendFailed();
     std::optional<PgResult> await(Clock::time_point deadline, int cancelFd);
+    bool flush(Clock::time_point deadline, int cancelFd);
     void fail(const QString& why);
 
     PGconn* conn_ = nullptr;
     QString error_;
+    QString sqlState_;
 };
+
+// `{"a","b\"c"}`: the text of an array PostgreSQL reads, for a parameter of type text[] or
+// jsonb[].
+QString pgArrayText(const QStringList& items);
 
 // Problems of a connection string that the program refuses: it does not parse, or it holds a
 // password. Empty when it can be used.

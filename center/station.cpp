@@ -2,29 +2,31 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+
 #include "center/outbox.h"
 
 namespace varnel::center {
 
 namespace {
-constexpr auto kMarksWait = std::chrono::milliseconds(200);
+// Rows refused before go again as this station's.
+SenderOptions ofStation(SenderOptions options, const CenterConfig& config) {
+    if (options.station.isEmpty()) options.station = config.station;
+    return options;
+}
 }  // namespace
 
 Station::Station(CenterConfig config, SenderOptions options)
     : config_(std::move(config)),
-      sender_(std::move(options)),
-      lookup_(config_.conninfo),
-      watch_(config_.conninfo),
+      databasePath_(options.databasePath),
+      sender_(ofStation(std::move(options), config_)),
       batchId_(newBatchId()) {
     sender_.start();
-    watch_.start();
-    lookup_.connectAhead();
 }
 
 Station::~Station() {
     // The sender calls back into this station; it ends before the members it uses.
     sender_.stop();
-    watch_.stop();
 }
 
 std::unique_ptr<Station> Station::open(const QString& programDir, const QString& databasePath,
@@ -39,14 +41,21 @@ std::unique_ptr<Station> Station::open(const QString& programDir, const QString&
     SenderOptions options;
     options.conninfo = read.config->conninfo;
     options.databasePath = databasePath;
+    options.station = read.config->station;
     return std::make_unique<Station>(*read.config, std::move(options));
 }
 
-void Station::newBatch(const QString& formName, bool keyed) {
+void Station::newBatch(const QString& formName, bool) {
     batchId_ = newBatchId();
-    // A moment's wait at the start spares the first sheets a question each; a center that
-    // does not answer by then is asked sheet by sheet, as always.
-    if (keyed) watch_.want(examName(config_, formName), kMarksWait);
+    sender_.setReading(true, examName(config_, formName));
+}
+
+void Station::batchEnded() {
+    sender_.setReading(false, {});
+}
+
+void Station::batchResumed(const QString& formName) {
+    sender_.setReading(true, examName(config_, formName));
 }
 
 bool Station::addToOutbox(sqlite3* db, const StatementCache& prepared, const StationSheet& sheet,
@@ -60,12 +69,10 @@ bool Station::addToOutbox(sqlite3* db, const StatementCache& prepared, const Sta
     row.line = sheet.line;
     row.readAt = sheetTime();
     row.widths = sheet.widths;
-    // The sender makes the table when it starts, but the first sheet may come before it.
-    if (db != outboxMadeOn_ &&
-        sqlite3_exec(db, kOutboxCreate, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = QString::fromUtf8(sqlite3_errmsg(db));
-        return false;
-    }
+    row.unchecked = sheetUnchecked_ && uncheckedExam_ == row.exam && uncheckedKey_ == row.key;
+    sheetUnchecked_ = false;
+    // The sender makes the tables when it starts, but the first sheet may come before it.
+    if (db != outboxMadeOn_ && !makeOutbox(db, error)) return false;
     lastDb_ = db;
     sqlite3_stmt* insert = prepared(kOutboxInsert);
     if (!insert) {
@@ -74,11 +81,19 @@ bool Station::addToOutbox(sqlite3* db, const StatementCache& prepared, const Sta
     }
     if (!insertOutboxRow(insert, row, error)) return false;
     lastOutboxId_ = sqlite3_last_insert_rowid(db);
+    if (row.unchecked) {
+        sqlite3_stmt* later = prepared(kCheckLaterInsert);
+        if (!later) {
+            error = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+        if (!insertCheckLater(later, row, error)) return false;
+    }
     return true;
 }
 
 void Station::sheetCommitted() {
-    // Only a committed sheet is sure to have left the table behind.
+    // Only a committed sheet is sure to have left the tables behind.
     outboxMadeOn_ = lastDb_;
     {
         std::lock_guard lock(latencyMutex_);
@@ -107,15 +122,12 @@ void Station::setLatencySink(std::function<void(std::chrono::microseconds)> sink
 }
 
 KeyAnswer Station::stationOf(const QString& formName, const QString& key) {
-    // While the sender finds the center unreachable the cycle does not wait for it either.
-    const SenderStatus s = sender_.status();
     const QString exam = examName(config_, formName);
-    KeyAnswer answer;
-    if (!(s.tried && !s.reachable)) {
-        if (watch_.certainlyUnread(exam, key)) return {KeyAnswer::Kind::NotRead, {}};
-        answer = lookup_.stationOf(exam, key);
-    }
-    if (answer.kind == KeyAnswer::Kind::Unreachable) ++unchecked_;
+    const KeyAnswer answer = askKeyQuestion(sender_, exam, key);
+    sheetUnchecked_ = !answer.answered();
+    uncheckedExam_ = exam;
+    uncheckedKey_ = key;
+    if (sheetUnchecked_) ++unchecked_;
     return answer;
 }
 
@@ -126,20 +138,74 @@ bool Station::drain(std::chrono::milliseconds limit, const std::function<void()>
 QString Station::statusText() const {
     const SenderStatus s = sender_.status();
     QString text = QStringLiteral("Merkeze giden: ") + QString::number(s.waiting);
+    if (s.refused > 0) text += QStringLiteral(", reddedilen: ") + QString::number(s.refused);
     if (s.tried && !s.reachable)
         text += QStringLiteral(" (merkeze ulaşılamıyor)");
-    else if (!s.error.isEmpty())
+    else if (!s.error.isEmpty() || s.refused > 0)
         text += QStringLiteral(" (merkez reddetti)");
     if (unchecked_ > 0)
         text += QStringLiteral(", merkezsiz denetlenen: ") + QString::number(unchecked_);
     return text;
 }
 
-QString Station::exitText(bool empty) const {
-    if (empty) return QStringLiteral("Bütün kağıtlar merkeze gönderildi.");
+QString Station::refusedText() const {
     const SenderStatus s = sender_.status();
-    return QStringLiteral("Merkeze ulaşılamadı: ") + QString::number(s.waiting) +
-           QStringLiteral(" kağıt bir sonraki açılışta gönderilecek.");
+    if (s.refused <= 0) return {};
+    QString text =
+        QStringLiteral("Merkez ") + QString::number(s.refused) + QStringLiteral(" kağıdı reddetti");
+    if (!s.refusedWhy.isEmpty()) text += QStringLiteral(": ") + s.refusedWhy;
+    return text + QStringLiteral(
+                      ". Kağıtlar okuma.mdb'de ayrı duruyor; merkezde düzeltilince "
+                      "programın bir sonraki açılışı ya da \"varnel-center resend\" "
+                      "onları yeniden gönderir.");
+}
+
+QString Station::exitText(bool empty) const {
+    const QString refused = refusedText();
+    const SenderStatus s = sender_.status();
+    QString text;
+    if (empty)
+        text = refused.isEmpty() ? QStringLiteral("Bütün kağıtlar merkeze gönderildi.")
+                                 : QStringLiteral("Diğer bütün kağıtlar merkeze gönderildi.");
+    else
+        text = QStringLiteral("Merkeze ulaşılamadı: ") + QString::number(s.waiting) +
+               QStringLiteral(" kağıt bir sonraki açılışta gönderilecek.");
+    return refused.isEmpty() ? text : refused + u' ' + text;
+}
+
+QString Station::foundElsewhereText() {
+    sqlite3* db = nullptr;
+    QStringList found;
+    if (sqlite3_open_v2(QFile::encodeName(databasePath_).constData(), &db, SQLITE_OPEN_READWRITE,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* s = nullptr;
+        // Read and let go in one transaction: each key is told once.
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db,
+                               "SELECT \"Anahtar\", \"Bulunan\" FROM \"Denetlenecek\""
+                               " WHERE \"Bulunan\" IS NOT NULL ORDER BY \"No\"",
+                               -1, &s, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(s) == SQLITE_ROW)
+                found << QString::fromUtf8(
+                             reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) +
+                             QStringLiteral(" (istasyon: ") +
+                             QString::fromUtf8(
+                                 reinterpret_cast<const char*>(sqlite3_column_text(s, 1))) +
+                             u')';
+        }
+        sqlite3_finalize(s);
+        if (sqlite3_exec(db, "DELETE FROM \"Denetlenecek\" WHERE \"Bulunan\" IS NOT NULL", nullptr,
+                         nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            found.clear();
+        }
+    }
+    sqlite3_close(db);
+    if (found.isEmpty()) return {};
+    return QStringLiteral("Merkeze ulaşılamazken kaydedilen ") + QString::number(found.size()) +
+           QStringLiteral(" kağıt başka bir istasyonda da okutulmuştu:\r") + found.join(u'\r');
 }
 
 }  // namespace varnel::center

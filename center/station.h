@@ -1,6 +1,6 @@
 #pragma once
 // A station's side of the results center, for the program and varnel-batch: "merkez.ini",
-// the sender of the outbox, the key look-up and the texts the window shows. Without
+// the sender of the outbox, the key question and the texts the window shows. Without
 // "merkez.ini" no Station exists and nothing of the center runs.
 
 #include <QByteArray>
@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "center/center_config.h"
-#include "center/key_lookup.h"
-#include "center/key_watch.h"
+#include "center/key_question.h"
 #include "center/sender.h"
 
 struct sqlite3;
@@ -46,9 +45,13 @@ class Station {
 
     const CenterConfig& config() const { return config_; }
 
-    // A new batch (not a continued one) of `formName`: its sheets get a batch id of their own;
-    // with a key window (`keyed`) the key marks of its exam are loaded.
+    // A new batch (not a continued one) of `formName`: its sheets get a batch id of their own,
+    // and the center hears that the station reads.
     void newBatch(const QString& formName, bool keyed);
+    // The batch reads no more (ended or stopped): the center hears it.
+    void batchEnded();
+    // A stopped batch of `formName` reads again ("Devam"), under the batch id it had.
+    void batchResumed(const QString& formName);
     // Adds the sheet to the outbox on `db`, inside the caller's open transaction; `prepared`
     // prepares a statement once for as long as that connection lasts.
     using StatementCache = std::function<sqlite3_stmt*(const char* sql)>;
@@ -57,8 +60,9 @@ class Station {
     // The sheet's transaction committed: the sender may take it.
     void sheetCommitted();
 
-    // Which station of the center read `key` in the exam of `formName`. Unreachable counts
-    // the sheet as checked without the center.
+    // Which station of the center read `key` in the exam of `formName`, and whether the key is
+    // on the exam's list. An answer that did not come counts the sheet as checked without the
+    // center: it is stored so, and asked about later.
     KeyAnswer stationOf(const QString& formName, const QString& key);
 
     // Waits while the center answers, at most `limit`, for the outbox to empty; `tick` runs
@@ -71,6 +75,11 @@ class Station {
     QString statusText() const;
     // At the exit, after drain(): what became of the outbox.
     QString exitText(bool empty) const;
+    // "Merkez N kağıdı reddetti: …": the rows set aside, and why; empty when there are none.
+    QString refusedText() const;
+    // The keys stored without the center's answer that another station had read, once the
+    // center told: the message for the operator, each key told once; empty when none.
+    QString foundElsewhereText();
 
     // For the figures: called on the sender's thread with the time from each sheet's local
     // commit until the center committed it.
@@ -78,11 +87,13 @@ class Station {
 
   private:
     CenterConfig config_;
+    const QString databasePath_;
     Sender sender_;
-    KeyLookup lookup_;
-    KeyWatch watch_;
     QString batchId_;
     qint64 unchecked_ = 0;
+    // The sheet in hand was checked without the center: its exam and key.
+    bool sheetUnchecked_ = false;
+    QString uncheckedExam_, uncheckedKey_;
     qint64 lastOutboxId_ = 0;
     sqlite3* lastDb_ = nullptr;
     sqlite3* outboxMadeOn_ = nullptr;  // the connection whose database holds "Giden"

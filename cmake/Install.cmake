@@ -11,7 +11,7 @@ if(CMAKE_LIBRARY_ARCHITECTURE)
 else()
   set(VARNEL_DEMO_LIB_DIR ${CMAKE_INSTALL_LIBDIR}/varnel)
 endif()
-set(VARNEL_MAIN_PROGRAMS varnel varnel-batch varnel-center varnel-form varnel-report)
+set(VARNEL_MAIN_PROGRAMS varnel dizgen varnel-batch varnel-center varnel-form varnel-report)
 set(VARNEL_DEMO_PROGRAMS varnel-deck varnel-sim-serial)
 
 foreach(component main demo)
@@ -139,7 +139,7 @@ set(CPACK_DEBIAN_MAIN_PACKAGE_NAME varnel)
 set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS
     "libqt6sql6-sqlite, qt6-translations-l10n, fonts-comic-neue, fonts-liberation2 | fonts-liberation, fonts-dejavu-core")
 set(CPACK_COMPONENT_MAIN_DESCRIPTION
-    "optical mark reader program: answer sheets to fixed-width data files\nThe operator's window for Sekonic (serial, USB) and Nanhao (USB) readers, with\nthe batch runner varnel-batch, the form inspector varnel-form (reads a form\ndefinition, checks it against what the readers can take and prints it), the\nreport writer varnel-report, the results center varnel-center and the sample\nforms.")
+    "optical mark reader program: answer sheets to fixed-width data files\nThe operator's window for Sekonic (serial, USB) and Nanhao (USB) readers, with\nthe form designer dizgen and the batch runner varnel-batch; the\nform inspector varnel-form (reads a form definition, checks it against what\nthe readers can take and prints it), the report writer varnel-report, the\nresults center varnel-center and the sample forms.")
 set(CPACK_DEBIAN_DEMO_PACKAGE_NAME varnel-demo)
 set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "varnel (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_DEMO_PACKAGE_RECOMMENDS "xdg-utils")

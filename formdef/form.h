@@ -42,6 +42,8 @@ struct WindowDef {
     QChar kind() const { return FieldCode.isEmpty() ? QChar() : FieldCode[0].toUpper(); }
     // Second character of FieldCode in its own case; empty when there is none.
     QString YonuX() const { return FieldCode.mid(1, 1); }
+
+    bool operator==(const WindowDef&) const = default;
 };
 
 struct FormDefinition {
@@ -63,6 +65,8 @@ struct FormDefinition {
     WindowDef& window(int i) { return windows.at(static_cast<std::size_t>(i - 1)); }
     const WindowDef& window(int i) const { return windows.at(static_cast<std::size_t>(i - 1)); }
     bool reversed() const { return FormDirection == u"T"; }
+
+    bool operator==(const FormDefinition&) const = default;
 };
 
 }  // namespace varnel

@@ -139,6 +139,13 @@ QString numberText(double value) {
     return QString::number(value, 'g', 15).toUpper();
 }
 
+WindowDef parseWindowLine(const QString& line, bool* back) {
+    FormDefinition form;
+    WindowDef w = readWindow(line, 1, form, {});
+    if (back) *back = form.FirstBackWindow == 1;
+    return w;
+}
+
 FormDefinition parseFormDefinition(const QStringList& lines, const WindowCallback& onWindow) {
     FormDefinition form;
     if (lines.isEmpty()) return form;

@@ -22,6 +22,10 @@ std::optional<FormDefinition> readFormDefinition(const QString& path,
 // The same reading over lines already in memory (header first).
 FormDefinition parseFormDefinition(const QStringList& lines, const WindowCallback& onWindow = {});
 
+// One window line read on its own, as the reading above reads it: the window and whether its
+// first value marks the back side.
+WindowDef parseWindowLine(const QString& line, bool* back = nullptr);
+
 // The form file of the form named `formName` (without ".fmt") in `programDir`, whatever the
 // case of its name on disk; empty when there is none. A name with a folder part is refused,
 // so that a typed name cannot reach outside the program folder.

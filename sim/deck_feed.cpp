@@ -62,7 +62,6 @@ void DeckFeed::advance() {
             if (f.onError) f.onError(error_);
             return;
         }
-        // Asked only when there is one: an empty sheet is made at every call.
         if (f.parser.sheetDone()) {
             front_ = f.parser.takeSheet();
             return;

@@ -47,6 +47,11 @@ TEST(CenterConfig, ReadsKeysAndRefusesWhatCannotBeUsed) {
         {"line without =", "conninfo=host=h\nistasyon\n", false, "", "", "", "satır 2"},
         {"not UTF-8", "conninfo=host=h\nstation=\xDE\xFE\n", false, "", "", "", "UTF-8"},
         {"conninfo that does not parse", "conninfo=host='h\n", false, "", "", "", "okunamadı"},
+        // 32 letters, 64 bytes: the center would cut its role's name to 63.
+        {"station name over 63 bytes", "conninfo=host=h\nstation=" + QString(32, u'ş').toUtf8(),
+         false, "", "", "", "64 bayt"},
+        {"station name of 63 bytes", "conninfo=host=h\nstation=" + QByteArray(63, 'a'), true,
+         "host=h", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "", ""},
     };
     for (const ConfigCase& c : cases) {
         SCOPED_TRACE(c.name);

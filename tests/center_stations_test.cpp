@@ -69,6 +69,7 @@ class StationFolder {
         EXPECT_TRUE(QFile::copy(kOmrApi, path(QStringLiteral("libOMRAPI.so"))));
         EXPECT_TRUE(writeTextLines(path(QStringLiteral("sinav.fmt")), kForm));
         EXPECT_TRUE(writeTextLines(path(QStringLiteral("sekonic.ini")), kSettings));
+        if (conninfo.isEmpty()) return;  // a station without a center
         QFile ini(path(QStringLiteral("merkez.ini")));
         EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write((QStringLiteral("conninfo=") + conninfo + QStringLiteral("\nstation=") + name +
@@ -130,6 +131,11 @@ class StationFolder {
         return n;
     }
     const QString& transcript() const { return transcript_; }
+    void write(const char* file, const QByteArray& bytes) const {
+        QFile f(path(QString::fromLatin1(file)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
     // What the running batch has written of its transcript yet.
     QString transcriptSoFar() const {
         QFile out(path(QStringLiteral("transcript.txt")));
@@ -300,6 +306,74 @@ TEST_F(Stations, AnUnreachableCenterOrABadFileLeaveTheStationReading) {
     EXPECT_FALSE(bad.transcript().contains(u"gizli"));
     EXPECT_FALSE(bad.transcript().contains(u"LabelMerkez"));
     EXPECT_FALSE(bad.transcript().contains(u"center "));
+}
+
+// A class list at the center, or "liste.csv" in the folder of a station without one: a number
+// that is not on it is asked as a number read before is, and put aside or kept as the
+// operator says. Without a list nothing of this asks.
+TEST_F(Stations, ANumberNotOnTheListIsAskedWithOrWithoutACenter) {
+    StationFolder& a = add("a");
+    a.write("liste.csv", "numara;ad\n100001;Ayşe\n100002;Can\n");
+    const testing::CliRun loaded =
+        centerCli({QStringLiteral("roster"), QStringLiteral("--exam"), QStringLiteral("sinav"),
+                   a.path(QStringLiteral("liste.csv")), QStringLiteral("--conninfo"), admin()});
+    ASSERT_EQ(loaded.status, 0) << loaded.err.join(u'\n').toStdString();
+    a.deck({100001, 100009, 100002});
+    a.start({QStringLiteral("No")});
+    EXPECT_EQ(a.finish(), 0) << a.transcript().toStdString();
+    EXPECT_TRUE(
+        a.transcript().contains(u"message YesNo Listede yok  -->  100009 ! Kaydedilsin mi?"))
+        << a.transcript().toStdString();
+    EXPECT_EQ(a.ejected(2), 1);
+    EXPECT_EQ(a.accepted(), 2);
+
+    StationFolder alone(QString(), QStringLiteral("x"));
+    alone.write("liste.csv", "Numara\r\n100001\r\n");
+    alone.deck({100001, 100005});
+    // Kept: the operator corrects the number, and the sheet is stored.
+    alone.start({QStringLiteral("Yes"), QStringLiteral("text:100005")});
+    EXPECT_EQ(alone.finish(), 0) << alone.transcript().toStdString();
+    EXPECT_TRUE(alone.transcript().contains(u"Listede yok  -->  100005 ! Kaydedilsin mi?"));
+    EXPECT_EQ(alone.accepted(), 2);
+    EXPECT_EQ(alone.data().count("\r\n"), 2);
+
+    QFile::remove(alone.path(QStringLiteral("liste.csv")));
+    alone.deck({100006});
+    alone.start({QStringLiteral("Yes")});  // the data file is appended to
+    EXPECT_EQ(alone.finish(), 0);
+    EXPECT_FALSE(alone.transcript().contains(u"Listede yok"));
+    EXPECT_EQ(alone.accepted(), 3);
+}
+
+// A key stored while the center could not be asked, which another station had read: once the
+// center answers again, the station tells its operator, once.
+TEST_F(Stations, AKeyStoredWithoutTheCenterIsToldOfOnceTheCenterAnswers) {
+    StationFolder& a = add("a");
+    StationFolder& b = add("b");
+    a.deck({100007});
+    a.start();
+    ASSERT_EQ(a.finish(), 0);
+    ASSERT_TRUE(server.stop(true));
+    b.deck({100007});
+    b.start();
+    EXPECT_EQ(b.finish(), 0);
+    EXPECT_TRUE(b.transcript().contains(u"merkezsiz denetlenen: 1"))
+        << b.transcript().toStdString();
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    b.deck({200001});
+    b.start({QStringLiteral("Yes")});
+    EXPECT_EQ(b.finish(), 0);
+    const QString told =
+        QStringLiteral(
+            "message OK Merkeze ulaşılamazken kaydedilen 1 kağıt başka bir istasyonda "
+            "da okutulmuştu:\\r100007 (istasyon: ") +
+        a.name() + u')';
+    EXPECT_EQ(b.transcript().count(told), 1) << b.transcript().toStdString();
+    const testing::CliRun status =
+        centerCli({QStringLiteral("status"), QStringLiteral("--exam"), QStringLiteral("sinav"),
+                   QStringLiteral("--conninfo"), admin()});
+    EXPECT_EQ(status.status, 3);
+    expectCenterMatchesStations();
 }
 
 }  // namespace

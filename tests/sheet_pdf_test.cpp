@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "tests/support/pdf_pages.h"
 #include "tests/support/tool_run.h"
 
 using varnel::testing::runTool;
@@ -31,18 +32,8 @@ QByteArray readBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The pages of a PDF as Poppler rasterises them, 8-bit grey.
 std::vector<QImage> rasterise(const QString& pdf, const QString& prefix) {
-    const auto r = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kDpi),
-                                                        QStringLiteral("-gray"), pdf, prefix});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    std::vector<QImage> pages;
-    for (int n = 1;; ++n) {
-        QImage page(prefix + QStringLiteral("-%1.pgm").arg(n));
-        if (page.isNull()) break;
-        pages.push_back(page.convertToFormat(QImage::Format_Grayscale8));
-    }
-    return pages;
+    return varnel::testing::rasterise(pdf, prefix, kDpi);
 }
 
 bool dark(const QImage& img, int x, int y) {

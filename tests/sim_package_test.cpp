@@ -110,6 +110,7 @@ TEST(Package, BothPackagesInstallIntoAScratchRootAndTheDemoStartsHeadless) {
         bool inMain;
     } files[] = {
         {"usr/bin/varnel", true},
+        {"usr/bin/dizgen", true},
         {"usr/bin/varnel-batch", true},
         {"usr/bin/varnel-form", true},
         {"usr/share/applications/varnel.desktop", true},
@@ -120,6 +121,7 @@ TEST(Package, BothPackagesInstallIntoAScratchRootAndTheDemoStartsHeadless) {
         {"usr/share/doc/varnel-demo/changelog.gz", false},
         {"usr/share/varnel/forms/sinav.fmt", true},
         {"usr/share/man/man1/varnel.1.gz", true},
+        {"usr/share/man/man1/dizgen.1.gz", true},
         {"usr/share/man/man1/varnel-batch.1.gz", true},
         {"usr/bin/varnel-demo", false},
         {"usr/bin/varnel-deck", false},

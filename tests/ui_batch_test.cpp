@@ -128,9 +128,15 @@ TEST(WindowBatch, ReadStopContinueAndExit) {
     hand.onDialog = [&](const SeenDialog&) {
         rowsAtQuestion = window.DBGrid1()->model() ? window.DBGrid1()->model()->rowCount() : -1;
     };
+    // The grid takes the new sheets on at its end and never reads the table again meanwhile.
+    QAbstractItemModel* gridModel = window.DBGrid1()->model();
+    int gridResets = 0;
+    QObject::connect(gridModel, &QAbstractItemModel::modelReset, [&] { ++gridResets; });
     hand.answer({u"&Hayır"_qs});
     window.button(u"Command1"_qs)->click();
     EXPECT_TRUE(hand.done());
+    EXPECT_EQ(window.DBGrid1()->model(), gridModel);
+    EXPECT_EQ(gridResets, 0);
     ASSERT_EQ(hand.seen().size(), 2u);
     EXPECT_EQ(hand.seen()[0].kind, u"file"_qs);
     EXPECT_EQ(hand.seen()[0].title, u"Dosya Aç"_qs);

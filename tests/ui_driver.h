@@ -13,7 +13,7 @@
 #include <deque>
 #include <functional>
 
-#include "ui/qt_turkish.h"
+#include "text/qt_turkish.h"
 
 namespace varnel::testing {
 

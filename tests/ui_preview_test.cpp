@@ -158,3 +158,31 @@ TEST(FormPreviewWindow, ATypedNameIsAppendedAsTyped) {
     const QStringList ini = readTextLines(w.dir.filePath(u"sekonic.ini"_qs)).value();
     EXPECT_EQ(ini.back(), u"uzun"_qs);
 }
+
+TEST(FormPreviewWindow, FormsSavedWhileTheWindowWasAwayShowWhenItIsActiveAgain) {
+    PreviewWindow w;
+    auto activate = [&] {
+        QEvent active(QEvent::WindowActivate);
+        QApplication::sendEvent(w.form.get(), &active);
+    };
+    activate();  // the first activation is the window's own
+    w.type(u"KISA"_qs);
+    ASSERT_EQ(w.drawn().size(), 20u);  // ten windows of two points
+    // Nothing changed: the picture is left as it is, a highlight on it too.
+    w.form->Picture1()->setPoint(50, 50, Qt::red);
+    activate();
+    EXPECT_EQ(w.drawn().size(), 21u);
+
+    // Dizgen saves the form with three windows and a new form beside it.
+    QStringList three{u"40=48=5=D="_qs};
+    for (int i = 0; i < 3; ++i) three.append(QStringLiteral("%1=%1=01=02=x=D=").arg(i + 1));
+    writeTextLines(w.dir.filePath(u"kisa.fmt"_qs), three);
+    writeTextLines(w.dir.filePath(u"yeni.fmt"_qs), three);
+    activate();
+    EXPECT_EQ(w.drawn().size(), 6u);
+    EXPECT_EQ(w.form->Combo1()->currentText(), u"KISA"_qs);
+    QStringList items;
+    for (int i = 0; i < w.form->Combo1()->count(); ++i) items.append(w.form->Combo1()->itemText(i));
+    items.sort();
+    EXPECT_EQ(items, (QStringList{u"DUZ"_qs, u"KISA"_qs, u"TERS"_qs, u"UZUN"_qs, u"YENI"_qs}));
+}

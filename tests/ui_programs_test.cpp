@@ -22,6 +22,7 @@ const Program kPrograms[] = {
     {"varnel-deck", QStringLiteral(VARNEL_BINARY_DIR "/sim/varnel-deck")},
     {"varnel-sim-serial", QStringLiteral(VARNEL_BINARY_DIR "/sim/serial_cli/varnel-sim-serial")},
     {"varnel-demo", QStringLiteral(VARNEL_BINARY_DIR "/tools/varnel-demo")},
+    {"dizgen", QStringLiteral(VARNEL_BINARY_DIR "/ui/app/dizgen")},
 };
 
 // No display at all, and no platform chosen: the window program must still answer.
@@ -63,9 +64,12 @@ TEST(Programs, AnswerHelpAndVersionAndRefuseUnknownOptions) {
     }
 }
 
-// Without a display the window program says so and ends, instead of Qt aborting it.
+// Without a display the window programs say so and end, instead of Qt aborting them.
 TEST(Programs, TheWindowWithoutADisplayEndsWithAMessage) {
-    const ToolRun r = runTool(kPrograms[0].path, {}, noDisplay());
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(u"ekran yok")) << r.err.toStdString();
+    for (const Program& p : {kPrograms[0], kPrograms[std::size(kPrograms) - 1]}) {
+        SCOPED_TRACE(p.name);
+        const ToolRun r = runTool(p.path, {}, noDisplay());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(u"ekran yok")) << r.err.toStdString();
+    }
 }

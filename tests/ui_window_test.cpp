@@ -21,6 +21,7 @@
 #include "batch/program_state.h"
 #include "tests/ui_driver.h"
 #include "text/textfile.h"
+#include "ui/dizgen_launch.h"
 #include "ui/main_form.h"
 #include "ui/picture_box.h"
 
@@ -311,32 +312,60 @@ TEST(MainWindow, ClosingIsRefused) {
     EXPECT_EQ(w.endCode, -1);
 }
 
-TEST(MainWindow, FormlarStartsDizgenOrSaysItIsMissing){{Window w;
-DialogHand hand;
-hand.answer(u"Tamam"_qs);
-w.b(u"Command5")->click();
-ASSERT_EQ(hand.seen().size(), 1u);
-EXPECT_EQ(hand.seen()[0].text, u"Dizgen Programı bulunamadı."_qs);
-}
+TEST(MainWindow, FormlarStartsDizgenOrSaysItIsMissing) {
+    {
+        Window w;
+        DialogHand hand;
+        hand.answer(u"Tamam"_qs);
+        w.b(u"Command5")->click();
+        ASSERT_EQ(hand.seen().size(), 1u);
+        EXPECT_EQ(hand.seen()[0].text, u"Dizgen Programı bulunamadı."_qs);
+    }
 #ifndef _WIN32
-{
     Window w([](const QString& dir) {
-        // Found whatever the case of its name, and started in the program folder.
+        // Found whatever the case of its name; it notes its folder and what it was given.
         const QString script = dir + u"/DIZGEN"_qs;
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\ntouch started\n");
+        file.write(
+            "#!/bin/sh\npwd -P > started.tmp\necho \"$@\" >> started.tmp\n"
+            "mv started.tmp started\n");
         file.close();
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writeTextLines(dir + u"/sinav.fmt"_qs, {u"40=48=5=D="_qs});
     });
     DialogHand hand;
+    w.form->Combo1()->setEditText(u"SINAV"_qs);
     w.b(u"Command5")->click();
-    for (int i = 0; i < 400 && !QFile::exists(w.dir.filePath(u"started"_qs)); ++i)
-        QThread::msleep(10);
-    EXPECT_TRUE(QFile::exists(w.dir.filePath(u"started"_qs)));
+    const QString started = w.dir.filePath(u"started"_qs);
+    for (int i = 0; i < 400 && !QFile::exists(started); ++i) QThread::msleep(10);
+    const std::optional<QStringList> lines = readTextLines(started);
+    ASSERT_TRUE(lines);
+    // Started in the program folder with the listed form.
+    const QDir folder(QDir(w.dir.path()).canonicalPath());
+    EXPECT_EQ(*lines, (QStringList{folder.path(), folder.filePath(u"sinav.fmt"_qs)}));
     EXPECT_TRUE(hand.seen().empty());
-}
 #endif
+}
+
+TEST(MainWindow, DizgenIsLookedForInTheProgramFolderThenBesideTheProgram) {
+    QTemporaryDir folder, programs;
+    auto place = [](const QString& dir, const QString& name, bool executable) {
+        QFile file(dir + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        if (executable) file.setPermissions(file.permissions() | QFile::ExeOwner);
+    };
+    EXPECT_EQ(findDizgen(folder.path(), programs.path()), QString());
+    place(programs.path(), dizgenFileName(), true);
+    EXPECT_EQ(findDizgen(folder.path(), programs.path()), programs.filePath(dizgenFileName()));
+    place(folder.path(), dizgenFileName().toUpper(), false);  // not a program: passed over
+    EXPECT_EQ(findDizgen(folder.path(), programs.path()), programs.filePath(dizgenFileName()));
+    QFile::setPermissions(folder.filePath(dizgenFileName().toUpper()),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(findDizgen(folder.path(), programs.path()),
+              folder.filePath(dizgenFileName().toUpper()));
 }
 
 TEST(MainWindow, CtrlFourInTheFormListTurnsOnTheRawReply) {

@@ -1,6 +1,7 @@
 #include "text/program_usage.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace varnel {
@@ -42,6 +43,16 @@ std::optional<int> answerHelpOrVersion(const ProgramUsage& program, int argc,
 int refuseCall(const ProgramUsage& program, const QString& why) {
     print(stderr, program.name + QStringLiteral(": ") + why + u'\n' + usageText(program));
     return kWrongCallExit;
+}
+
+bool hasWindowSystem(int argc, const char* const* argv) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0) return true;
+    return false;
 }
 
 }  // namespace varnel

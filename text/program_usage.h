@@ -36,4 +36,8 @@ std::optional<int> answerHelpOrVersion(const ProgramUsage& program, int argc,
 // A wrong call: "name: why" and the usage on stderr. Returns kWrongCallExit.
 int refuseCall(const ProgramUsage& program, const QString& why);
 
+// Whether a window program can reach a window system (a display, a platform named in the
+// environment or by "-platform"); without one Qt would abort it.
+bool hasWindowSystem(int argc, const char* const* argv);
+
 }  // namespace varnel

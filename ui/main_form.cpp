@@ -105,6 +105,9 @@ MainForm::~MainForm() {
     Combo1_->disconnect(this);
     // The grid's queries must end before the database closes.
     detachGrid();
+    // The form list loses its focus as the children go, after the window's own members: its
+    // handlers must not draw a preview into them.
+    disconnect(Combo1_, nullptr, this, nullptr);
 }
 
 const Settings& MainForm::settings() const {

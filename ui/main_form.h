@@ -31,11 +31,11 @@ class QRadioButton;
 class QTabWidget;
 class QTableView;
 class QTimer;
-class QSqlTableModel;
 
 namespace varnel {
 
 class PictureBox;
+class ResultsGridModel;
 
 struct ProgramState;
 
@@ -128,6 +128,9 @@ class MainForm : public QWidget {
 
     // Form list and preview.
     void fillFormList();
+    void refreshForms();
+    // Path, size and time of the form file of a name, to tell whether it changed.
+    QString formStamp(const QString& formName) const;
     void showPreview(const QString& name);
     void drawBox(int box, const QString& direction, const QColor& colour);
 
@@ -137,7 +140,8 @@ class MainForm : public QWidget {
     // The grid on "okuma": detached while the batch start rebuilds the table.
     void attachGrid();
     void detachGrid();
-    void refreshGrid(bool toLastRecord);
+    // The new rows, or all of them again (`reread`) after a deletion.
+    void refreshGrid(bool toLastRecord, bool reread = false);
     void showPendingRows();
     void setupGridColumns();
     void updateRecordCounter();
@@ -156,6 +160,7 @@ class MainForm : public QWidget {
     QColor theme_;
     OpenDialog clsDialog_;
     FormPreview preview_;
+    QString previewStamp_;
 
     QFrame* Frame23_ = nullptr;
     QComboBox* Combo1_ = nullptr;
@@ -163,7 +168,7 @@ class MainForm : public QWidget {
     PictureBox* Picture2_ = nullptr;
     PictureBox* Picture3_ = nullptr;
     QTableView* DBGrid1_ = nullptr;
-    QSqlTableModel* gridModel_ = nullptr;
+    ResultsGridModel* gridModel_ = nullptr;
     QTimer* gridRefresh_ = nullptr;
     QElapsedTimer lastGridRefresh_;
     QLabel* Data1Caption_ = nullptr;

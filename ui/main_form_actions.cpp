@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSqlTableModel>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -19,8 +21,11 @@
 #include "batch/batch_start.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
+#include "batch/results_grid_model.h"
+#include "formdef/form_reader.h"
 #include "settings/settings_file.h"
 #include "text/folder.h"
+#include "ui/dizgen_launch.h"
 #include "ui/main_form.h"
 #include "ui/picture_box.h"
 
@@ -103,14 +108,12 @@ void MainForm::Command4_Click() {
 }
 
 void MainForm::Command5_Click() {
-    const QString program =
-#ifdef _WIN32
-        QStringLiteral("dizgen.exe");
-#else
-        QStringLiteral("dizgen");
-#endif
-    const QString path = folderEntry(QDir::currentPath(), program);
-    if (!QFileInfo(path).isFile() || !QProcess::startDetached(path, {}, QDir::currentPath()))
+    const QString dir = QDir::currentPath();
+    const QString path = findDizgen(dir, QCoreApplication::applicationDirPath());
+    // The designer opens the form the list names, in the program folder.
+    const QString form = formFilePath(dir, Combo1_->currentText());
+    const QStringList arguments = form.isEmpty() ? QStringList() : QStringList{form};
+    if (path.isEmpty() || !QProcess::startDetached(path, arguments, dir))
         operator_->message(QStringLiteral("Dizgen Programı bulunamadı."), Buttons::Ok, Icon::None,
                            std::nullopt);
 }
@@ -221,6 +224,8 @@ bool MainForm::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
         guarded([this] { Form_Activate(); });
+    } else if (e->type() == QEvent::WindowActivate) {
+        guarded([this] { refreshForms(); });
     }
     return QWidget::event(e);
 }
@@ -243,7 +248,37 @@ void MainForm::fillFormList() {
     Combo1_->setEditText(QString());
 }
 
+void MainForm::refreshForms() {
+    // Forms changed while the window was in the background (saved by Dizgen): the list and the
+    // preview show them. Nothing is redrawn when nothing changed, and nothing while the list is
+    // locked (a batch runs, the settings panel is open).
+    if (!Combo1_->isEnabled()) return;
+    const QStringList names = formList(QDir::currentPath());
+    QStringList listed;
+    for (int i = 0; i < Combo1_->count(); ++i) listed << Combo1_->itemText(i);
+    const QString text = Combo1_->currentText();
+    if (names != listed) {
+        const QSignalBlocker quiet(Combo1_);
+        Combo1_->clear();
+        Combo1_->addItems(names);
+        Combo1_->setCurrentIndex(-1);
+        Combo1_->setEditText(text);
+    }
+    if (formStamp(text) != previewStamp_) showPreview(text);
+}
+
+QString MainForm::formStamp(const QString& formName) const {
+    const QString path = formFilePath(QDir::currentPath(), formName);
+    if (path.isEmpty()) return {};
+    const QFileInfo info(path);
+    return QStringLiteral("%1|%2|%3")
+        .arg(path)
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch());
+}
+
 void MainForm::showPreview(const QString& formName) {
+    previewStamp_ = formStamp(formName);
     Picture1_->clear();
     preview_ = FormPreview{};
     const std::optional<FormPreview> read = readFormPreview(QDir::currentPath(), formName);

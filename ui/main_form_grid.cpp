@@ -2,11 +2,11 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QSqlTableModel>
 #include <QTableView>
 #include <QTimer>
 
 #include "batch/program_state.h"
+#include "batch/results_grid_model.h"
 #include "ui/main_form.h"
 
 namespace varnel {
@@ -22,7 +22,6 @@ void MainForm::attachGrid() {
     if (gridModel_) return;
     gridModel_ = state_->results.createGridModel(this);
     if (!gridModel_) return;
-    while (gridModel_->canFetchMore()) gridModel_->fetchMore();
     DBGrid1_->setModel(gridModel_);
     connect(DBGrid1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { updateRecordCounter(); });
@@ -31,14 +30,17 @@ void MainForm::attachGrid() {
     updateRecordCounter();
 }
 
-void MainForm::refreshGrid(bool toLastRecord) {
+void MainForm::refreshGrid(bool toLastRecord, bool reread) {
     lastGridRefresh_.start();
     if (!gridModel_) {
         attachGrid();
     } else {
         const int row = DBGrid1_->currentIndex().row();
-        gridModel_->select();
-        while (gridModel_->canFetchMore()) gridModel_->fetchMore();
+        // Without a deletion only the sheets stored since the last look are read.
+        if (reread)
+            gridModel_->reload();
+        else
+            gridModel_->fetchNewRows();
         const int rows = gridModel_->rowCount();
         if (rows > 0) DBGrid1_->selectRow(toLastRecord ? rows - 1 : std::clamp(row, 0, rows - 1));
     }
@@ -96,7 +98,7 @@ void MainForm::updateRecordCounter() {
 void MainForm::Command13_Click() {
     if (!gridModel_ || !DBGrid1_->currentIndex().isValid()) return;
     state_->results.deleteRecordAt(DBGrid1_->currentIndex().row());
-    refreshGrid(false);
+    refreshGrid(false, true);
 }
 
 // A question is asked with the grid showing every sheet stored so far.

@@ -54,9 +54,11 @@ class CenterFixture : public ::testing::Test {
     QString role(const char* name) const { return database + u'_' + QString::fromUtf8(name); }
     QString as(const QString& user) const { return server.conninfo(user, database); }
 
-    void addStation(const QString& name) {
-        const CliRun r = centerCli({QStringLiteral("init"), QStringLiteral("--station"), name,
-                                    QStringLiteral("--conninfo"), admin()});
+    // A station role enrolled in `exams`.
+    void addStation(const QString& name, const QStringList& exams = {QStringLiteral("sinav")}) {
+        QStringList args = {QStringLiteral("init"), QStringLiteral("--station"), name};
+        for (const QString& e : exams) args << QStringLiteral("--exam") << e;
+        const CliRun r = centerCli(args << QStringLiteral("--conninfo") << admin());
         ASSERT_EQ(r.status, 0) << r.err.join(u'\n').toStdString();
     }
 
@@ -78,6 +80,14 @@ class CenterFixture : public ::testing::Test {
         return r;
     }
 
+    // SQLSTATE and message of a statement the server refuses (empty when it is taken).
+    QString refusal(const QString& conninfo, const QByteArray& statement,
+                    const std::vector<center::PgParam>& params = {}) {
+        QString error;
+        sql(conninfo, statement, params, &error);
+        return error;
+    }
+
     qint64 count(const QByteArray& where = "true") {
         const auto r = sql(admin(), "SELECT count(*) FROM varnel_sheets WHERE " + where);
         return r ? r->text(0, 0).toLongLong() : -1;
@@ -92,7 +102,8 @@ class OutboxFile {
         // As the results database: the sender's deletes take the write lock now and then.
         sqlite3_busy_timeout(db_, 5000);
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        EXPECT_EQ(sqlite3_exec(db_, center::kOutboxCreate, nullptr, nullptr, nullptr), SQLITE_OK);
+        QString error;
+        EXPECT_TRUE(center::makeOutbox(db_, error)) << error.toStdString();
         EXPECT_EQ(sqlite3_prepare_v2(db_, center::kOutboxInsert, -1, &insert_, nullptr), SQLITE_OK);
     }
     ~OutboxFile() {
@@ -126,13 +137,18 @@ class OutboxFile {
         ASSERT_EQ(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     }
 
-    qint64 waiting() const {
+    qint64 waiting() const { return count("Giden"); }
+    qint64 count(const char* table, const char* where = "1") const {
+        return scalar(QByteArrayLiteral("SELECT count(*) FROM \"") + table + "\" WHERE " + where);
+    }
+    qint64 scalar(const QByteArray& sql) const {
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db_, "SELECT count(*) FROM \"Giden\"", -1, &s, nullptr);
+        sqlite3_prepare_v2(db_, sql.constData(), -1, &s, nullptr);
         const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
         sqlite3_finalize(s);
         return n;
     }
+    sqlite3* db() const { return db_; }
 
     // A copy of the file as it is now, checkpointed first so the copy holds every row.
     void copyTo(const QString& path) const {

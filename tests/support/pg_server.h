@@ -25,7 +25,7 @@ inline const QString kPgAdmin = QStringLiteral("varnel_admin");
 
 class PgServer {
   public:
-    PgServer() {
+    explicit PgServer(int maxConnections = 60) : maxConnections_(maxConnections) {
         dir_.setAutoRemove(true);
         if (!dir_.isValid()) {
             fail(QStringLiteral("no temporary folder"));
@@ -88,9 +88,10 @@ class PgServer {
                       QStringLiteral("60"), QStringLiteral("-l"),
                       dir_.filePath(QStringLiteral("log")), QStringLiteral("-o"),
                       QStringLiteral("-k %1 -p %2 -c listen_addresses= -c fsync=off "
-                                     "-c shared_buffers=16MB -c max_connections=60")
+                                     "-c shared_buffers=16MB -c max_connections=%3")
                           .arg(dir_.path())
-                          .arg(port_)});
+                          .arg(port_)
+                          .arg(maxConnections_)});
     }
     // Immediate: as a crash or a pulled cable looks to the clients.
     bool stop(bool immediate = false) {
@@ -196,6 +197,7 @@ class PgServer {
     }
 
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/varnel-pg-XXXXXX")};
+    const int maxConnections_;
     int port_ = 0;
     bool running_ = false;
     QString error_;

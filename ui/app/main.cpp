@@ -12,8 +12,8 @@
 
 #include "text/program_folder.h"
 #include "text/program_usage.h"
+#include "text/qt_turkish.h"
 #include "ui/main_form.h"
-#include "ui/qt_turkish.h"
 
 namespace {
 
@@ -24,16 +24,6 @@ const varnel::ProgramUsage kProgram{
         "Optik okuyucu programının penceresini açar. Program klasörü (formlar, sekonic.ini,\n"
         "okuma.mdb) KLASÖR'dür; verilmezse programın kendi klasörü, kurulu bir programda\n"
         "~/.local/share/varnel. --notice METİN'i pencerenin yanında bir kutuda gösterir.\n")};
-
-bool hasDisplay(int argc, char** argv) {
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -60,7 +50,7 @@ int main(int argc, char** argv) {
         }
     }
     // Without a display Qt would abort; the operator is told instead.
-    if (!hasDisplay(argc, argv)) {
+    if (!varnel::hasWindowSystem(argc, argv)) {
         std::fputs(
             "varnel: ekran yok (DISPLAY ve WAYLAND_DISPLAY boş), pencere açılamaz. Pencere "
             "olmadan bir okuma işi için: varnel-batch --help\n",

@@ -19,9 +19,9 @@
 #include "formdef/form_reader.h"
 #include "sekonic_usb/omrapi_library.h"
 #include "sim/deck_generator.h"
+#include "text/qt_turkish.h"
 #include "text/textfile.h"
 #include "ui/main_form.h"
-#include "ui/qt_turkish.h"
 
 namespace {
 

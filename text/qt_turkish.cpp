@@ -1,4 +1,4 @@
-#include "ui/qt_turkish.h"
+#include "text/qt_turkish.h"
 
 #include <QCoreApplication>
 #include <QDir>
