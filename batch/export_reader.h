@@ -1,8 +1,10 @@
 #pragma once
-// Reads the rows of "okuma" for the export through the connection the sheets were stored
-// with (a file reached again by its name may no longer be that one), and builds their lines
-// on worker threads; the lines come back in record order. Only the thread that calls next()
-// uses the connection.
+// Reads the rows of "okuma" for the export and builds their lines on worker threads; the lines
+// come back in record order. The rows are read through the connection the sheets were stored
+// with, by the thread that calls next() (a file reached again by its name may no longer be
+// that one), or, where the caller has made sure that the files under the database's name are
+// that connection's own, by every worker on a read-only connection of its own, which shares
+// the reading out too.
 
 #include <QByteArray>
 #include <QString>
@@ -40,13 +42,20 @@ struct RowSlice {
     QString error;
 };
 
+// Where the rows are read: `db`, the storing connection, or, when `path` is not empty, the
+// database file at `path` opened again by each worker.
+struct RowSource {
+    sqlite3* db = nullptr;
+    QString path;
+};
+
 class LineReader {
   public:
     // `sql` takes the bounds of a range (rowid > ?1 and rowid <= ?2) and gives the rowid and
     // every window field of its rows in record order. The rows after `after` up to `lastRow`
     // are read in ranges of `sliceRows` rowids.
-    LineReader(sqlite3* db, const QByteArray& sql, LineLayout layout, qint64 after, qint64 lastRow,
-               qint64 sliceRows);
+    LineReader(const RowSource& source, const QByteArray& sql, LineLayout layout, qint64 after,
+               qint64 lastRow, qint64 sliceRows);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -56,10 +65,16 @@ class LineReader {
 
   private:
     void work();
-    RowSlice read(qint64 index);
+    // The rows of range `index` by the statement `rows` of connection `db`.
+    RowSlice read(sqlite3* db, sqlite3_stmt* rows, const QString& prepareError, qint64 index) const;
+    // The same, built into lines at once, by a worker on its own connection.
+    LineSlice readLines(sqlite3* db, sqlite3_stmt* rows, const QString& prepareError,
+                        qint64 index) const;
     LineSlice lines(const RowSlice& rows) const;
 
     sqlite3* const db_;
+    const QByteArray path_;  // empty: the rows are read through db_
+    const QByteArray sql_;
     sqlite3_stmt* rows_ = nullptr;
     QString prepareError_;
     const LineLayout layout_;

@@ -255,7 +255,14 @@ void ResultsDb::Impl::rememberFiles() {
     if (resolvedPath.isEmpty()) resolvedPath = path;
     fileId = fileIdentity(resolvedPath);
     logId = fileIdentity(logPathOf(resolvedPath));
+    memoryId = fileIdentity(resolvedPath + QStringLiteral("-shm"));
     logLost = false;
+}
+
+bool ResultsDb::Impl::filesInPlace() const {
+    return !logLost && fileId && logId && memoryId && fileIdentity(path) == fileId &&
+           fileIdentity(logPathOf(resolvedPath)) == logId &&
+           fileIdentity(resolvedPath + QStringLiteral("-shm")) == memoryId;
 }
 
 void ResultsDb::Impl::keepFileCurrent() {

@@ -65,6 +65,7 @@ struct ResultsDb::Impl {
     QString resolvedPath;
     std::optional<FileIdentity> fileId;
     std::optional<FileIdentity> logId;
+    std::optional<FileIdentity> memoryId;  // "-shm"
     // The log was deleted under the connection: every commit since is copied into the
     // database file at once, which alone is found under the name.
     bool logLost = false;
@@ -98,6 +99,9 @@ struct ResultsDb::Impl {
     QString batchFilePath();
     void writeNote(bool synced = false);
     void rememberFiles();
+    // True when the database file, its log and its shared memory under their names are the
+    // ones the connection holds (where the platform can tell; else false).
+    bool filesInPlace() const;
     // After a commit: with the log lost, the database file is brought up to date.
     void keepFileCurrent();
     bool setBatchFile(const QString& path);

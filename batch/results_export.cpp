@@ -151,7 +151,10 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
         return failed(message);
     };
 
-    LineReader reader(d->handle(),
+    // The workers may read the file again by its name only while it is the connection's own,
+    // its log and shared memory too; else everything is read through the connection.
+    const bool inPlace = d->filesInPlace();
+    LineReader reader(RowSource{d->handle(), inPlace ? d->path : QString()},
                       rowsStatement(static_cast<int>(d->mainSizes.size()),
                                     static_cast<int>(d->overflowSizes.size())),
                       std::move(layout), safe.lastRow, *last,
@@ -187,23 +190,28 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
 
     // Every row read was written: those rows leave the tables at once, and none other (rows
     // stored since belong to no line of this file). With no row left the batch is over: its
-    // field names and its information go too.
+    // field names and its information go too. "okuma" holding only written rows is emptied
+    // whole, which SQLite does without visiting every row.
     QSqlDatabase db = d->db();
     bool ok = db.transaction();
+    const bool others = ok && rowsAfterRow(db, *last);
     const auto deleteWritten = [&](const QString& sql) {
         QSqlQuery q(db);
         q.prepare(sql);
-        q.addBindValue(*last);
+        if (sql.contains(u'?')) q.addBindValue(*last);
         if (q.exec()) return true;
         return d->failOn(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), q.lastError());
     };
     if (!d->overflowSizes.empty())
-        ok = ok &&
-             deleteWritten(QStringLiteral("DELETE FROM \"okumaa\" WHERE \"Sira\" IN "
-                                          "(SELECT \"Sira\" FROM \"okuma\" WHERE rowid <= ?)"));
-    ok = ok && deleteWritten(QStringLiteral("DELETE FROM \"okuma\" WHERE rowid <= ?"));
+        ok = ok && deleteWritten(
+                       others ? QStringLiteral("DELETE FROM \"okumaa\" WHERE \"Sira\" IN "
+                                               "(SELECT \"Sira\" FROM \"okuma\" WHERE rowid <= ?)")
+                              : QStringLiteral("DELETE FROM \"okumaa\" WHERE \"Sira\" IN "
+                                               "(SELECT \"Sira\" FROM \"okuma\")"));
+    ok = ok && deleteWritten(others ? QStringLiteral("DELETE FROM \"okuma\" WHERE rowid <= ?")
+                                    : QStringLiteral("DELETE FROM \"okuma\""));
     ok = ok && d->clearExportMark();
-    if (ok && !rowsAfterRow(db, *last))
+    if (ok && !others)
         ok = d->exec(QStringLiteral("DELETE FROM \"AlanAdi\"")) && d->clearBatchInfo();
     ok = ok && db.commit();
     d->keepFileCurrent();
