@@ -31,8 +31,9 @@ struct ReaderContext {
     const ConditionRoutine answer;
     // For a reader that puts a sheet out as it reads it, before the program stores it: told
     // true before that read and false when the read brought no sheet, so that a program ended
-    // in between names the sheet at its next start. The engine settles it after the turn.
-    const std::function<void(bool)> sheetOut;
+    // in between names the sheet at its next start. The engine settles it after the turn;
+    // none where nothing needs the note (a set-up that only asks a reader its limits).
+    const std::function<void(bool)> sheetOut = {};
 };
 
 // The output trays: 1 takes the accepted sheets, 2 the error sheets.
