@@ -7,8 +7,9 @@ namespace varnel {
 namespace {
 
 void setRunningButtons(Operator& op, bool running) {
+    // "Besle" would work the reader from inside the batch's event passes.
     for (Control c : {Control::Command1, Control::Command2, Control::Command3, Control::Command13,
-                      Control::Combo1})
+                      Control::Combo1, Control::Command6})
         op.setEnabled(c, !running);
     op.setEnabled(Control::Command12, running);
 }

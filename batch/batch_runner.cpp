@@ -84,7 +84,8 @@ int runBatch(const RunnerOptions& options, const std::function<void(const QStrin
         return kRunProgramEnded;
     }
     op.note(QStringLiteral("exit"));
-    return exported ? kRunExited : kRunExportFailed;
+    if (!exported) return kRunExportFailed;
+    return state.refusedForFiles ? kRunFilesUnusable : kRunExited;
 }
 
 ParsedArguments parseRunnerArguments(const QStringList& arguments) {
@@ -147,6 +148,8 @@ ParsedArguments parseRunnerArguments(const QStringList& arguments) {
                 QStringLiteral("--pages yalnız görüntü okuyucusu (--reader image) içindir")};
     if (!haveDir || !haveForm || !haveData)
         return {std::nullopt, QStringLiteral("--dir, --form ve --data verilmeli")};
+    if (options.dataFile.trimmed().isEmpty())
+        return {std::nullopt, QStringLiteral("--data bir dosya adı ister")};
     if (!answersFile.isEmpty()) {
         QFile file(answersFile);
         if (!file.open(QIODevice::ReadOnly))

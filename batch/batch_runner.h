@@ -40,10 +40,13 @@ inline constexpr int kRunBadArguments = 2;
 inline constexpr int kRunProgramEnded = 3;
 // Another running program holds the program folder; no file was touched.
 inline constexpr int kRunFolderInUse = kFolderInUseExit;
+// The batch was refused because a file it needs cannot be used: the results database, the
+// data file or its error file (the operator was told why); the exit ran.
+inline constexpr int kRunFilesUnusable = 5;
 
 // Runs the batch; every transcript line goes to `line`, progress (sheets, error sheets,
 // sheets per minute) to `progress` when given. Returns kRunExited, kRunExportFailed,
-// kRunProgramEnded or kRunFolderInUse.
+// kRunProgramEnded, kRunFolderInUse or kRunFilesUnusable.
 int runBatch(const RunnerOptions& options, const std::function<void(const QString&)>& line,
              const std::function<void(const QString&)>& progress = {});
 

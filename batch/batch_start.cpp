@@ -5,11 +5,13 @@
 
 #include "batch/batch_limits.h"
 #include "batch/center_sheet.h"
+#include "batch/data_file_check.h"
 #include "batch/data_names.h"
 #include "batch/key_checks.h"
 #include "batch/left_rows.h"
 #include "batch/program_state.h"
 #include "batch/sheet_cycle.h"
+#include "formdef/form_damage.h"
 #include "formdef/form_reader.h"
 #include "text/textfile.h"
 
@@ -51,7 +53,7 @@ bool exportLeftovers(ProgramState& state) {
         // Kept: they may still go to a file of the operator's choice.
         return leftRowsElsewhere(state, BatchInfo{QString(), kAppendYes});
     }
-    const UntrayedSheets untrayed = db.untrayedSheets();
+    const UntrayedSheets untrayed = heldTrayWarning(db);
     const ExportResult result = db.exportRows(leftRowsOptions(state.settings, *info));
     if (!result.ok) {
         state.op.message(QStringLiteral("Önceki okumadan kalan ") + QString::number(rows) +
@@ -61,15 +63,24 @@ bool exportLeftovers(ProgramState& state) {
         return leftRowsElsewhere(state, *info);
     }
     state.op.message(leftRowsWritten(result, untrayed), Buttons::Ok);
+    trayWarningSeen(db);
     return true;
 }
 
 bool readForm(ProgramState& state, ReaderBackend& reader) {
+    // The windows as the reading hands them over, for the reader once the form is known good.
+    std::vector<std::pair<QString, QString>> handedOver;
     std::optional<FormDefinition> form = readFormDefinition(
-        state.batch.FmtFile,
-        [&reader](int, const QString& Win, const QString& Tip) { reader.formWindow(Win, Tip); });
+        state.batch.FmtFile, [&handedOver](int, const QString& Win, const QString& Tip) {
+            handedOver.emplace_back(Win, Tip);
+        });
     if (!form) {
         state.op.message(kFormMissing, Buttons::Ok);
+        return false;
+    }
+    // A file that holds no form would give blank or garbled lines, with no word of why.
+    if (const QStringList damage = formFileDamage(state.batch.FmtFile, *form); !damage.isEmpty()) {
+        state.op.message(formDamageMessage(state.batch.FmtFile, damage), Buttons::Ok, Icon::Error);
         return false;
     }
     // A form the results record or the reader's tables cannot hold whole is refused rather
@@ -79,6 +90,7 @@ bool readForm(ProgramState& state, ReaderBackend& reader) {
         state.op.message(problems.join(u'\r'), Buttons::Ok, Icon::Error);
         return false;
     }
+    for (const auto& [Win, Tip] : handedOver) reader.formWindow(Win, Tip);
     state.batch.form = std::move(*form);
     state.WindowText.reserveWindows(state.batch.form.WindowCount);
     return true;
@@ -121,6 +133,33 @@ void askWindowValues(ProgramState& state) {
     }
 }
 
+// Sheets go only into a database found under its name: one deleted or replaced since the
+// program start would lose them with the program. False when the operator was told so.
+bool databaseInPlace(ProgramState& state) {
+    const QString replaced = state.results.replacedFiles();
+    if (replaced.isEmpty()) return true;
+    state.op.message(replaced, Buttons::Ok, Icon::Error);
+    state.refusedForFiles = true;
+    return false;
+}
+
+// The exit must be able to write what the batch reads: the data file and, with the second
+// tray, the error file beside it. False when the operator was told why not.
+bool dataFilesWritable(ProgramState& state) {
+    const BatchState& batch = state.batch;
+    QStringList files{batch.DataFile};
+    if (state.settings.secondTray) files << batch.ErrorFileName;
+    for (const QString& file : files) {
+        const QString reason = unwritableFileReason(file, state.ProgramDir);
+        if (reason.isEmpty()) continue;
+        state.op.message(unwritableFileMessage(file, reason, file != batch.DataFile), Buttons::Ok,
+                         Icon::Error);
+        state.refusedForFiles = true;
+        return false;
+    }
+    return true;
+}
+
 // The set-up of a new batch; false when the batch does not start.
 bool setUp(ProgramState& state, const QString& DosyaAdi) {
     BatchState& batch = state.batch;
@@ -128,8 +167,10 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
         state.op.message(QStringLiteral("Sonuç veritabanı (okuma.mdb) kullanılamıyor.") + u'\r' +
                              state.results.lastError(),
                          Buttons::Ok, Icon::Error);
+        state.refusedForFiles = true;
         return false;
     }
+    if (!databaseInPlace(state)) return false;
     ReaderBackend& reader = chosenReader(state);
     batch.reader = &reader;
     if (!reader.open()) return false;
@@ -148,6 +189,7 @@ bool setUp(ProgramState& state, const QString& DosyaAdi) {
         state.op.setText(Control::Label13, shortDataName(batch.DataFile));
         return false;
     };
+    if (!dataFilesWritable(state)) return refuse();
     if (!readForm(state, reader)) return refuse();
     const std::optional<FormPlan> plan = reader.prepareForm();
     if (!plan) return refuse();
@@ -187,6 +229,9 @@ void readBatch(ProgramState& state, const QString& fmt_dosya, const QString& Dos
         if (state.center) state.center->newBatch(batchFormName(state), batch.form.KeyWindow >= 1);
         loadClassList(state);
         tellCenterNews(state);
+    } else if (!databaseInPlace(state)) {
+        batchEnded(state);
+        return;
     } else if (state.center) {
         state.center->batchResumed(batchFormName(state));
     }
@@ -212,6 +257,7 @@ void readBatch(ProgramState& state, const QString& fmt_dosya, const QString& Dos
 
 void startOrContinueBatch(ProgramState& state, const QString& formName) {
     QDir::setCurrent(state.ProgramDir);
+    state.refusedForFiles = false;
     batchRunning(state);
     if (continuesBatch(state)) {
         state.batch.ContinueBatch = true;

@@ -16,28 +16,30 @@ FolderLock::~FolderLock() {
 
 void FolderLock::unlock() {
     closeLockedFile(handle_);
-    handle_ = -1;
+    closeLockedFile(folder_);
+    handle_ = folder_ = -1;
     file_.reset();
 }
 
 bool FolderLock::held() const {
-    return handle_ >= 0 || (file_ && file_->isLocked());
+    return folder_ >= 0 || handle_ >= 0 || (file_ && file_->isLocked());
 }
 
 FolderLock::Result FolderLock::lock(const QString& programDir) {
     unlock();
     owner_ = 0;
+    const FileLockResult folder = lockFolderExclusive(programDir, folder_, owner_);
+    if (folder == FileLockResult::InUse) return Result::InUse;
     const QString path = folderEntry(programDir, kFolderLockName);
-    switch (lockFileExclusive(path, handle_, owner_)) {
-        case FileLockResult::Held:
-            return Result::Held;
-        case FileLockResult::InUse:
-            return Result::InUse;
-        case FileLockResult::Unlockable:
-            return Result::Unlockable;
-        case FileLockResult::NotHere:
-            break;
+    const FileLockResult file = lockFileExclusive(path, handle_, owner_);
+    if (file == FileLockResult::InUse) {
+        unlock();
+        return Result::InUse;
     }
+    // With the folder held, a lock file that cannot be made (a read-only folder) only costs
+    // the process id in it.
+    if (folder == FileLockResult::Held || file == FileLockResult::Held) return Result::Held;
+    if (file == FileLockResult::Unlockable) return Result::Unlockable;
     file_ = std::make_unique<QLockFile>(path);
     // The lock is held while its owner runs, however long that is.
     file_->setStaleLockTime(0);

@@ -1,8 +1,10 @@
 #pragma once
 // One running program per program folder. A second program on the same folder would take
 // the live batch's rows for leftovers of a dead run and export them away, so the folder is
-// locked for the life of the process: a lock file held with an advisory lock, which the
-// kernel drops however the process ends, so a killed program never blocks the next start.
+// locked for the life of the process with an advisory lock, which the kernel drops however
+// the process ends, so a killed program never blocks the next start. The lock is on the folder
+// itself, which no one can delete under the program as they can a file in it; the lock file
+// beside it holds the process id, and keeps out a program that locks only that file.
 
 #include <QString>
 #include <QtGlobal>
@@ -38,6 +40,7 @@ class FolderLock {
     qint64 ownerPid() const { return owner_; }
 
   private:
+    qintptr folder_ = -1;
     qintptr handle_ = -1;
     std::unique_ptr<QLockFile> file_;  // where the system has no lock of its own
     qint64 owner_ = 0;

@@ -25,6 +25,18 @@ ExportOptions leftRowsOptions(const Settings& settings, const BatchInfo& info);
 // never reached a tray, how many and which was the last: that sheet may still be in the reader.
 QString leftRowsWritten(const ExportResult& result, const UntrayedSheets& untrayed);
 
+// What the operator is told of the sheets at the trays: stored sheets never put in a tray (or
+// whose tray is not known) and a sheet read but never stored; empty when there is nothing.
+// `ofRows`: it follows the sentence about the rows written ("Bunlardan ..."), else it stands
+// alone.
+QString trayWarning(const UntrayedSheets& untrayed, bool ofRows);
+
+// Before rows left over are written (or found gone): the warning about the trays, kept in the
+// database until the operator has seen it (trayWarningSeen), so that a start ended while it
+// is shown shows it again.
+UntrayedSheets heldTrayWarning(ResultsDb& db);
+void trayWarningSeen(ResultsDb& db);
+
 // After the rows could not be written to their own file (the operator has been told why):
 // asks whether to write them to another file, and does so. True when they were written.
 bool leftRowsElsewhere(ProgramState& state, const BatchInfo& info);

@@ -23,19 +23,37 @@ bool sameFile(const QString& a, const QString& b) {
 // no accepted sheet waits for an exit that never comes.
 void recoverLeftRows(ProgramState& state) {
     ResultsDb& db = state.results;
-    if (!db.usable() || db.recordCount() <= 0) return;
+    if (!db.usable()) return;
     const std::optional<BatchInfo> info = db.batchInfo();
-    // Without its data file the batch start asks what to do with them.
-    if (!info || info->dataFile.trimmed().isEmpty()) return;
-    const UntrayedSheets untrayed = db.untrayedSheets();
+    // Without its data file the batch start asks what to do with the rows. Told even when no
+    // row is left: a sheet read but never stored, or a warning that a start ended while it
+    // was shown.
+    if (db.recordCount() <= 0 || !info || info->dataFile.trimmed().isEmpty()) {
+        const std::optional<UntrayedSheets> held = db.heldWarning();
+        UntrayedSheets untrayed = held ? *held : db.untrayedSheets();
+        if (!held) untrayed.count = 0;  // rows that wait: told when they are written
+        const QString warning = trayWarning(untrayed, false);
+        if (!warning.isEmpty()) state.op.message(warning, Buttons::Ok, Icon::Error);
+        if (held || !warning.isEmpty()) {
+            if (!held) db.holdWarning(untrayed);  // the unstored sheet is not told again
+            trayWarningSeen(db);
+        }
+        return;
+    }
+    const UntrayedSheets untrayed = heldTrayWarning(db);
+    const QString warning = trayWarning(untrayed, false);
     const ExportResult result = db.exportRows(leftRowsOptions(state.settings, *info));
     if (!result.ok) {
         state.op.message(QStringLiteral("Önceki okumadan kalan kağıtlar ") + result.path +
-                             QStringLiteral(" dosyasına yazılamadı.") + u'\r' + result.error,
+                             QStringLiteral(" dosyasına yazılamadı.") + u'\r' + result.error +
+                             (warning.isEmpty() ? QString() : u'\r' + warning),
                          Buttons::Ok, Icon::Error);
-        return;
+    } else if (result.lines > 0) {
+        state.op.message(leftRowsWritten(result, untrayed), Buttons::Ok);
+    } else if (!warning.isEmpty()) {
+        state.op.message(warning, Buttons::Ok, Icon::Error);
     }
-    if (result.lines > 0) state.op.message(leftRowsWritten(result, untrayed), Buttons::Ok);
+    trayWarningSeen(db);
 }
 
 }  // namespace
@@ -97,7 +115,10 @@ void programStart(ProgramState& state, const QString& programDir) {
     state.batch.ErrorSheetCount = 0;
     state.batch.ContinueBatch = false;
     state.batch.StopRequested = false;
-    state.settings = readSettingsFile(state.ProgramDir);
+    QString settingsProblem;
+    state.settings = readSettingsFile(state.ProgramDir, &settingsProblem);
+    // Else the defaults would surface only as a reader that does not answer.
+    if (!settingsProblem.isEmpty()) state.op.message(settingsProblem, Buttons::Ok, Icon::Error);
     // The export rules need the settings (extension, separator); nothing else may come first.
     recoverLeftRows(state);
     startCenter(state);
@@ -106,11 +127,14 @@ void programStart(ProgramState& state, const QString& programDir) {
 bool programExit(ProgramState& state, const QString& formName) {
     state.Exiting = true;
     const BatchState& batch = state.batch;
+    ResultsDb& db = state.results;
+    // The rows are written all the same, through the connection that holds them.
+    if (const QString replaced = db.replacedFiles(); !replaced.isEmpty())
+        state.op.message(replaced, Buttons::Ok, Icon::Error);
     // The export shows the hourglass and hides the sheet display while it writes.
     state.op.setBusyCursor(true);
     state.op.setVisible(Control::Picture3, false);
     ExportResult result;
-    ResultsDb& db = state.results;
     const std::optional<BatchInfo> info = db.usable() ? db.batchInfo() : std::nullopt;
     // Only the data file the tables belong to is written: one that a refused batch merely
     // named is never opened (replacing it would empty a file an earlier batch wrote).

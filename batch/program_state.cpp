@@ -14,7 +14,13 @@ ProgramState::ProgramState(Operator& oper, std::span<const ReaderEntry> readerTa
                     batch.IdlePollLimit,
                     ShowRawReply,
                     batch.SheetCount,
-                    [this](const ReaderCondition& c) { return answerReaderCondition(*this, c); }},
+                    [this](const ReaderCondition& c) { return answerReaderCondition(*this, c); },
+                    [this](bool out) {
+                        if (out)
+                            results.sheetFed(batch.SheetCount + 1);
+                        else
+                            results.sheetDecided();
+                    }},
       readers(readerContext, readerTable) {}
 
 }  // namespace varnel

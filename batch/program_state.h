@@ -71,6 +71,9 @@ struct ProgramState {
     // it was stopped, for good.
     BatchPhase stopPhase = BatchPhase::Idle;
     bool Exiting = false;  // the exit has begun
+    // The last Click's batch was refused because a file it needs cannot be used (the results
+    // database, the data file or its error file): varnel-batch says so in its exit status.
+    bool refusedForFiles = false;
 
     // The sheet in hand.
     WindowTexts WindowText;

@@ -147,6 +147,7 @@ bool outputAccepted(ProgramState& state) {
         state.op.setText(Control::LabelMerkez, state.center->statusText());
     }
     state.op.showDisplay(panelText(state.DisplayText));
+    state.results.sheetToTray();
     reader.putInTray(Tray::Accepted);
     state.results.sheetInTray();
     return true;

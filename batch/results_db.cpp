@@ -2,17 +2,19 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlTableModel>
 #include <algorithm>
 #include <atomic>
 
 #include "batch/results_db_impl.h"
 #include "batch/results_db_probe.h"
+#include "batch/results_grid_model.h"
 #include "text/folder.h"
 #include "text/number.h"
 
@@ -237,7 +239,61 @@ bool ResultsDb::Impl::setBatchFile(const QString& file) {
 }
 
 bool ResultsDb::Impl::clearBatchInfo() {
-    return removeMeta(kDataFile) && removeMeta(kAppendAnswer) && removeMeta(kTrayRow);
+    return removeMeta(kDataFile) && removeMeta(kAppendAnswer) && removeMeta(kTrayRow) &&
+           removeMeta(kBatchId);
+}
+
+namespace {
+QString logPathOf(const QString& file) {
+    return file + QStringLiteral("-wal");
+}
+}  // namespace
+
+void ResultsDb::Impl::rememberFiles() {
+    // SQLite follows a link to the file and keeps the log beside the file itself.
+    resolvedPath = QFileInfo(path).canonicalFilePath();
+    if (resolvedPath.isEmpty()) resolvedPath = path;
+    fileId = fileIdentity(resolvedPath);
+    logId = fileIdentity(logPathOf(resolvedPath));
+    memoryId = fileIdentity(resolvedPath + QStringLiteral("-shm"));
+    logLost = false;
+}
+
+bool ResultsDb::Impl::filesInPlace() const {
+    return !logLost && fileId && logId && memoryId && fileIdentity(path) == fileId &&
+           fileIdentity(logPathOf(resolvedPath)) == logId &&
+           fileIdentity(resolvedPath + QStringLiteral("-shm")) == memoryId;
+}
+
+void ResultsDb::Impl::keepFileCurrent() {
+    if (!logLost) return;
+    QSqlQuery q(db());
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
+}
+
+QString ResultsDb::replacedFiles() {
+    if (!d->usable || !d->fileId) return {};
+    const QString where = u'\n' + QDir::toNativeSeparators(d->path);
+    if (fileIdentity(d->path) != d->fileId)
+        return QStringLiteral(
+                   "okuma.mdb sonuç veritabanı program çalışırken silindi, taşındı ya da yerine "
+                   "başka bir dosya kondu! Bu okumanın kağıtları programın açık tuttuğu dosyada; "
+                   "\"Çı&kış\" onları veri dosyasına yazar. Okumak için programı yeniden "
+                   "başlatınız.") +
+               where;
+    if (!d->logId || fileIdentity(logPathOf(d->resolvedPath)) == d->logId) return {};
+    // Whatever the log held goes into the database file now, and every later commit too, so
+    // that the file under the name holds every sheet whatever becomes of this program.
+    if (!d->logLost) {
+        d->logLost = true;
+        d->keepFileCurrent();
+    }
+    return QStringLiteral(
+               "okuma.mdb sonuç veritabanının günlük dosyası (okuma.mdb-wal) program çalışırken "
+               "silindi ya da değiştirildi! Kaydedilen kağıtlar veritabanı dosyasına yazıldı; "
+               "\"Çı&kış\" onları veri dosyasına yazar. Okumak için programı yeniden "
+               "başlatınız.") +
+           where;
 }
 
 // --- ResultsDb --------------------------------------------------------------------------------
@@ -333,6 +389,13 @@ ResultsDb::OpenStatus ResultsDb::open(const QString& programDir) {
     }
 
     d->loadLayout();
+    d->rememberFiles();
+    d->note = SheetNote{};
+    if (const std::optional<QString> batch = d->meta(kBatchId)) {
+        d->note.batch = batch->toULongLong(nullptr, 16);
+        const std::optional<SheetNote> kept = SheetNotes::read(SheetNotes::pathFor(d->path));
+        if (kept && kept->batch == d->note.batch) d->note = *kept;
+    }
     if (!d->prepareStatements()) return refuse(DbProblem::Damaged, d->error, false);
     // Rows that an export cut short had already written.
     if (!d->settleExportedRows()) return refuse(d->failedProblem, d->error, false);
@@ -404,7 +467,10 @@ bool ResultsDb::rebuild(const FormDefinition& form, const QStringList& FieldSize
             d->fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"),
                     names.lastError().text());
     }
-    ok = ok && d->clearExportMark() && d->setMeta(kTrayRow, QStringLiteral("0"));
+    // The notes of the trays begin anew with the batch.
+    const quint64 batch = QRandomGenerator::system()->generate64() | 1;
+    ok = ok && d->clearExportMark() && d->removeMeta(kTrayRow) &&
+         d->setMeta(kBatchId, QString::number(batch, 16));
     if (!ok || !db.commit()) {
         if (ok)
             d->fail(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"),
@@ -415,6 +481,9 @@ bool ResultsDb::rebuild(const FormDefinition& form, const QStringList& FieldSize
         return false;
     }
     d->loadLayout();
+    d->note = SheetNote{batch, 0, 0, 0};
+    d->writeNote(true);
+    d->keepFileCurrent();
     return d->prepareStatements();
 }
 
@@ -436,16 +505,19 @@ int ResultsDb::keyWindow() const {
     return d->key;
 }
 
-QSqlTableModel* ResultsDb::createGridModel(QObject* parent) const {
+ResultsGridModel* ResultsDb::createGridModel(QObject* parent) const {
     if (!d->usable) return nullptr;
-    auto* model = new QSqlTableModel(parent, d->db());
-    // A plain scan of "okuma" runs in rowid order, which is the order the sheets came in.
-    model->setTable(QStringLiteral("okuma"));
-    model->select();
-    return model;
+    // Rowid order is the order the sheets came in.
+    return new ResultsGridModel(d->db(), QStringLiteral("okuma"), parent);
 }
 
 bool ResultsDb::addRecord(const QStringList& texts, qint64 sira) {
+    // A sheet stored in a file no longer found under its name would be lost with the program.
+    if (const QString replaced = d->usable ? replacedFiles() : QString(); !replaced.isEmpty()) {
+        d->failedProblem = DbProblem::Replaced;
+        return d->fail(QStringLiteral("Kağıt okuma.mdb sonuç veritabanına kaydedilemedi!"),
+                       replaced);
+    }
     QString detail;
     if (d->usable && d->store.store(texts, sira, d->sheetHook, &detail)) return true;
     if (d->usable) {

@@ -12,9 +12,10 @@
 #include "formdef/form.h"
 
 class QObject;
-class QSqlTableModel;
 
 namespace varnel {
+
+class ResultsGridModel;
 
 // What a batch needs to export its own rows later: kept in the database at set-up.
 struct BatchInfo {
@@ -37,12 +38,20 @@ struct ExportOptions {
 
 // Sheets that were stored but are not known to have reached an output tray (the program
 // ended between the two): how many, and the last one by its key window text, or by its
-// number when the form has no key window.
+// number when the form has no key window. And a sheet the reader put out as it read it that
+// was never stored.
 struct UntrayedSheets {
     qint64 count = 0;
     bool hasKey = false;
     QString key;
     qint64 number = 0;
+    // The last of them was being put in its tray when the program ended, or the notes of the
+    // trays are lost: it may be in the reader or in the tray. Otherwise it never left the
+    // reader for a tray.
+    bool uncertain = false;
+    // The number the sheet put out but never stored would have had; 0 when there is none.
+    qint64 unstored = 0;
+    bool any() const { return count > 0 || unstored > 0; }
 };
 
 struct ExportResult {
@@ -63,6 +72,7 @@ enum class DbProblem {
     NotOurs,    // a file of another program: an Access file, another program's SQLite database
     Damaged,    // an SQLite file failing its check, or a file that cannot be recognised
     DiskError,  // reading or writing failed otherwise
+    Replaced,   // the file or its log under its name is no longer the one the program holds
 };
 
 class ResultsDb {
@@ -104,7 +114,7 @@ class ResultsDb {
 
     // A model of "okuma" for the grid, in record order, owned by `parent`. Null when the
     // database is unusable.
-    QSqlTableModel* createGridModel(QObject* parent) const;
+    ResultsGridModel* createGridModel(QObject* parent) const;
 
     // Stores one accepted sheet: texts[i - 1] is window i's text. Committed to disk before it
     // returns, in one transaction with whatever the sheet hook adds.
@@ -119,11 +129,30 @@ class ResultsDb {
     bool deleteRecordAt(qint64 position);
     QStringList fieldNames();
 
-    // The last stored sheet has reached its output tray. Not synced: a killed program keeps it;
-    // a power cut may lose it, and then the sheet only counts as not in a tray.
+    // The steps of a sheet at the trays, noted outside the database without a sync (see
+    // SheetNotes): the last stored sheet is about to be put in its tray, and is there. A
+    // killed program keeps the notes; a power cut may lose them, and then the sheet counts as
+    // one whose tray is not known.
+    void sheetToTray();
     bool sheetInTray();
+    // For a reader that puts a sheet out as it reads it: the sheet that would be stored as
+    // `number` is being read, and the program has decided on it (stored or not).
+    void sheetFed(qint64 number);
+    void sheetDecided();
     // Looked at before the rows are exported; none when no batch since a rebuild said so.
     UntrayedSheets untrayedSheets();
+    // A warning about the sheets at the trays, kept in "Bilgi" until the operator has seen it
+    // (dropHeldWarning), so that a start ended while it is shown shows it again. The notes it
+    // came from count as told from then on.
+    bool holdWarning(const UntrayedSheets& untrayed);
+    std::optional<UntrayedSheets> heldWarning();
+    void dropHeldWarning();
+
+    // What the operator is told when "okuma.mdb" or its write-ahead log under their names are
+    // no longer the files this connection holds (deleted, moved away or replaced); empty while
+    // they are. When only the log is gone, what it held is first written into the database
+    // file, which still holds every sheet under its name.
+    QString replacedFiles();
 
     // Kept until an export has written every row; empty when no batch waits for its export.
     bool setBatchInfo(const BatchInfo& info);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "batch/results_db.h"
+#include "batch/sheet_notes.h"
 #include "batch/sheet_store.h"
+#include "text/platform.h"
 
 namespace varnel {
 
@@ -31,7 +33,11 @@ struct ExportMark {
     qint64 lastRow = 0;
 };
 
-// "Bilgi": the rowid of the last sheet known to be in a tray; set to 0 by every rebuild.
+// "Bilgi": the batch the notes of the trays belong to (SheetNotes), a new one at every rebuild;
+// a warning about the trays the operator has not yet seen; and, from databases an earlier
+// version left, the rowid of the last sheet known to be in a tray.
+inline const QString kBatchId = QStringLiteral("batchId");
+inline const QString kTrayWarning = QStringLiteral("trayWarning");
 inline const QString kTrayRow = QStringLiteral("trayRow");
 
 struct ResultsDb::Impl {
@@ -52,6 +58,17 @@ struct ResultsDb::Impl {
     // closes, or SQLite refuses to close it.
     SheetStore store;
     SheetHook sheetHook;
+
+    SheetNotes notes;
+    SheetNote note;
+    // The database file and its log as the connection opened them, where the platform tells.
+    QString resolvedPath;
+    std::optional<FileIdentity> fileId;
+    std::optional<FileIdentity> logId;
+    std::optional<FileIdentity> memoryId;  // "-shm"
+    // The log was deleted under the connection: every commit since is copied into the
+    // database file at once, which alone is found under the name.
+    bool logLost = false;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
     // The connection's SQLite handle; null when it is not open.
@@ -80,6 +97,13 @@ struct ResultsDb::Impl {
     QString markRefusal(const ExportMark& mark);
     // The data file the rows belong to, as a full path; empty when no batch recorded one.
     QString batchFilePath();
+    void writeNote(bool synced = false);
+    void rememberFiles();
+    // True when the database file, its log and its shared memory under their names are the
+    // ones the connection holds (where the platform can tell; else false).
+    bool filesInPlace() const;
+    // After a commit: with the log lost, the database file is brought up to date.
+    void keepFileCurrent();
     bool setBatchFile(const QString& path);
     bool clearBatchInfo();
 };

@@ -98,8 +98,11 @@ ProbeResult probeResultsFile(const QString& path) {
         return {isAccessFile(head) ? DbProblem::NotOurs : DbProblem::Damaged, {}};
 
     // Without a write-ahead log beside it the file alone is looked at, as a file that cannot
-    // change: SQLite then makes no "-wal" or "-shm" file. With one, its sheets count too.
-    const QFileInfo wal(path + QStringLiteral("-wal"));
+    // change: SQLite then makes no "-wal" or "-shm" file. With one, its sheets count too, and
+    // the file is never taken for one that cannot change. SQLite keeps the log beside the file
+    // a link leads to, not beside the link.
+    const QString real = info.canonicalFilePath().isEmpty() ? path : info.canonicalFilePath();
+    const QFileInfo wal(real + QStringLiteral("-wal"));
     const QByteArray uri =
         uriOf(path) + (wal.exists() && wal.size() > 0 ? "?mode=ro" : "?immutable=1");
     Handle h;
@@ -172,6 +175,9 @@ QString problemCause(DbProblem problem) {
                 "Dosya bu programın sonuç veritabanı değil, başka bir programın dosyası.");
         case DbProblem::Damaged:
             return QStringLiteral("Dosya bozuk.");
+        case DbProblem::Replaced:
+            return QStringLiteral(
+                "Dosya ya da günlüğü program çalışırken silindi, taşındı ya da değiştirildi.");
         case DbProblem::DiskError:
         case DbProblem::None:
             break;
@@ -207,6 +213,7 @@ QString unusableMessage(DbProblem problem, const QString& path, const QString& d
         case DbProblem::Damaged:
             advice = keep + QStringLiteral(" Kurtarılması için teknik destek isteyiniz.");
             break;
+        case DbProblem::Replaced:
         case DbProblem::DiskError:
         case DbProblem::None:
             advice = QStringLiteral("Diski denetleyip programı yeniden başlatınız. ") + keep;

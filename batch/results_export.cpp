@@ -53,6 +53,14 @@ std::optional<qint64> lastRowid(const QSqlDatabase& db) {
     return q.value(0).toLongLong();
 }
 
+bool rowsAfterRow(const QSqlDatabase& db, qint64 row) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM \"okuma\" WHERE rowid > ? LIMIT 1"));
+    q.addBindValue(row);
+    return q.exec() && q.next();
+}
+
 QString dataFileName(const ExportOptions& options) {
     QString name = options.dataFile;
     if (!options.recordedName && name.right(3) != options.DataExtension)
@@ -143,7 +151,10 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
         return failed(message);
     };
 
-    LineReader reader(d->path,
+    // The workers may read the file again by its name only while it is the connection's own,
+    // its log and shared memory too; else everything is read through the connection.
+    const bool inPlace = d->filesInPlace();
+    LineReader reader(RowSource{d->handle(), inPlace ? d->path : QString()},
                       rowsStatement(static_cast<int>(d->mainSizes.size()),
                                     static_cast<int>(d->overflowSizes.size())),
                       std::move(layout), safe.lastRow, *last,
@@ -169,6 +180,7 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
         // From here these rows count as gone; they are deleted together at the end.
         const ExportMark next{path, writer.position(), pendingLast};
         if (!d->setExportMark(next)) return stop(kDbWriteFailed);
+        d->keepFileCurrent();
         safe = next;
         result.lines += pending;
         pending = 0;
@@ -176,16 +188,33 @@ ExportResult ResultsDb::exportRows(const ExportOptions& options) {
     }
     if (!writer.close()) return stop(kCannotWrite);
 
-    // Every row was written: the tables and the field names are emptied at once.
+    // Every row read was written: those rows leave the tables at once, and none other (rows
+    // stored since belong to no line of this file). With no row left the batch is over: its
+    // field names and its information go too. "okuma" holding only written rows is emptied
+    // whole, which SQLite does without visiting every row.
     QSqlDatabase db = d->db();
-    QStringList steps;
-    if (!d->overflowSizes.empty())
-        steps << QStringLiteral(
-            "DELETE FROM \"okumaa\" WHERE \"Sira\" IN (SELECT \"Sira\" FROM \"okuma\")");
-    steps << QStringLiteral("DELETE FROM \"okuma\"") << QStringLiteral("DELETE FROM \"AlanAdi\"");
     bool ok = db.transaction();
-    for (const QString& sql : steps) ok = ok && d->exec(sql);
-    ok = ok && d->clearExportMark() && d->clearBatchInfo() && db.commit();
+    const bool others = ok && rowsAfterRow(db, *last);
+    const auto deleteWritten = [&](const QString& sql) {
+        QSqlQuery q(db);
+        q.prepare(sql);
+        if (sql.contains(u'?')) q.addBindValue(*last);
+        if (q.exec()) return true;
+        return d->failOn(QStringLiteral("okuma.mdb sonuç veritabanına yazılamadı!"), q.lastError());
+    };
+    if (!d->overflowSizes.empty())
+        ok = ok && deleteWritten(
+                       others ? QStringLiteral("DELETE FROM \"okumaa\" WHERE \"Sira\" IN "
+                                               "(SELECT \"Sira\" FROM \"okuma\" WHERE rowid <= ?)")
+                              : QStringLiteral("DELETE FROM \"okumaa\" WHERE \"Sira\" IN "
+                                               "(SELECT \"Sira\" FROM \"okuma\")"));
+    ok = ok && deleteWritten(others ? QStringLiteral("DELETE FROM \"okuma\" WHERE rowid <= ?")
+                                    : QStringLiteral("DELETE FROM \"okuma\""));
+    ok = ok && d->clearExportMark();
+    if (ok && !others)
+        ok = d->exec(QStringLiteral("DELETE FROM \"AlanAdi\"")) && d->clearBatchInfo();
+    ok = ok && db.commit();
+    d->keepFileCurrent();
     if (!ok) {
         db.rollback();
         // The lines are safe and the mark says so; the rows go at the next open or export.

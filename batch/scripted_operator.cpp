@@ -1,6 +1,7 @@
 #include "batch/scripted_operator.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 
 namespace varnel {
@@ -211,6 +212,17 @@ void ScriptedOperator::yield() {
         stopPressed_ = true;
         pressStop_();
     }
+}
+
+void ScriptedOperator::waitForEvents() {
+    if (realTime_) {
+        const int interval = std::max(1, timer2IntervalMs_ ? timer2IntervalMs_() : 1000);
+        qint64 due = timer2Since_ + interval;
+        if (timer1On_) due = std::min(due, timer1Since_ + kTimer1IntervalMs);
+        if (const qint64 wait = due - clock_.elapsed(); wait > 0)
+            QThread::msleep(static_cast<unsigned long>(wait));
+    }
+    yield();
 }
 
 QString ScriptedOperator::controlText(Control control) const {

@@ -24,8 +24,8 @@ class ScriptedOperator : public Operator {
     // run out a question with a No button gets No, an input box an empty text, an OK box OK.
     explicit ScriptedOperator(QStringList answers = {});
 
-    // Where transcript lines go instead of transcript(), so that a batch of any size keeps
-    // none of them in memory; none by default.
+    // Where transcript lines go instead of transcript(), which then stays empty: a long
+    // batch's transcript is streamed, not kept. None by default.
     void setSink(std::function<void(const QString&)> sink) { sink_ = std::move(sink); }
     // The open-file dialog's answer. Like the dialog, a file whose folder does not exist is
     // not taken where the folder must exist: the dialog is cancelled.
@@ -52,6 +52,7 @@ class ScriptedOperator : public Operator {
 
     // Adds a line of its own (sheet results, batch end, exit).
     void note(const QString& line);
+    // The lines so far, when there is no sink.
     const QStringList& transcript() const { return transcript_; }
     QString controlText(Control control) const;
     bool isEnabled(Control control) const;
@@ -71,6 +72,8 @@ class ScriptedOperator : public Operator {
     void setDefaultButton(Control control) override;
     void setBusyCursor(bool) override {}
     void yield() override;
+    // In real time: sleeps until the next timer is due, then passes as yield does.
+    void waitForEvents() override;
     void setTimer1Enabled(bool enabled) override;
     qint64 nowMs() override { return realTime_ ? clock_.elapsed() : clockMs_; }
 

@@ -8,7 +8,7 @@ namespace varnel {
 void pauseTicks(ProgramState& state, int ticks) {
     state.ticks.TickCount = 0;
     state.op.setTimer1Enabled(true);
-    while (state.ticks.TickCount < ticks) state.op.yield();
+    while (state.ticks.TickCount < ticks) state.op.waitForEvents();
     state.op.setTimer1Enabled(false);
 }
 
@@ -22,14 +22,19 @@ void runSheetCycle(ProgramState& state) {
             break;
         }
         state.DisplayText.clear();
+        // A sheet put aside before its check has no windows in error; the sheet before's are
+        // not its own.
+        state.ErrorWindows.clear();
         if (state.events.turnStarted) state.events.turnStarted();
         state.op.yield();
 
         Sheet sheet = sheetInHand(state);
         const TurnOutcome outcome = reader.turn(sheet);
-        if (outcome == TurnOutcome::EndBatch) break;
         if (outcome == TurnOutcome::Sheet) checkAndOutput(state);
         if (outcome == TurnOutcome::ErrorSheet) errorSheetOutput(state);
+        // Whatever became of a sheet the reader put out, the program has now decided on it.
+        state.results.sheetDecided();
+        if (outcome == TurnOutcome::EndBatch) break;
         if (const int ticks = reader.ticksAfterTurn(); ticks > 0) pauseTicks(state, ticks);
     }
     batchEnded(state);

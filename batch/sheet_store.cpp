@@ -149,8 +149,10 @@ bool SheetStore::store(const QStringList& texts, qint64 sira, const SheetHook& h
         failure_ = {sqlite3_extended_errcode(db_), sqlite3_system_errno(db_)};
         return false;
     };
+    qint64 row = 0;
     bool ok =
         (run(begin_) && insert(main_, texts, 0, mainCount_, number) &&
+         ((row = sqlite3_last_insert_rowid(db_)), true) &&
          (!overflow_ || insert(overflow_, texts, overflowFirst_ - 1, overflowCount_, number))) ||
         failedStep();
     SheetTransaction transaction(*this);
@@ -163,7 +165,10 @@ bool SheetStore::store(const QStringList& texts, qint64 sira, const SheetHook& h
         ok = false;
     }
     ok = ok && (run(commit_) || failedStep());
-    if (ok) return true;
+    if (ok) {
+        lastRow_ = row;
+        return true;
+    }
     if (detail) *detail = why;
     if (!sqlite3_get_autocommit(db_)) run(rollback_);
     return false;

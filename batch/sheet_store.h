@@ -71,6 +71,8 @@ class SheetStore {
         int systemErrno = 0;
     };
     Failure lastFailure() const { return failure_; }
+    // The rowid in "okuma" of the sheet the last store() committed.
+    qint64 lastRow() const { return lastRow_; }
 
   private:
     friend class SheetTransaction;
@@ -90,6 +92,7 @@ class SheetStore {
     int overflowFirst_ = 0;
     int overflowCount_ = 0;
     Failure failure_;
+    qint64 lastRow_ = 0;
 
     // The UTF-8 texts of the row being bound, one after another, and where each one starts.
     QStringEncoder utf8_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};

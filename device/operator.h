@@ -108,6 +108,9 @@ class Operator {
 
     // One pass of the event loop: clicks are handled and the timers tick.
     virtual void yield() = 0;
+    // One pass that first waits for something to happen (a timer's tick, a click), for pauses
+    // that would otherwise spin a processor.
+    virtual void waitForEvents() { yield(); }
     virtual void setTimer1Enabled(bool enabled) = 0;
     // A monotonic clock in milliseconds, for time limits of waits.
     virtual qint64 nowMs() = 0;

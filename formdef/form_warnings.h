@@ -20,7 +20,7 @@ inline const QString& tooManyWindowsMessage() {
 }
 
 struct FormWarning {
-    enum class Kind { TooManyWindows, LineBeyondSheet, PositionBeyondSheet };
+    enum class Kind { TooManyWindows, LineBeyondSheet, PositionBeyondSheet, Damaged };
     Kind kind;
     int window;  // 0 for the form as a whole
     QString text;

@@ -1,6 +1,8 @@
 #include "settings/settings_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 #include <optional>
 
@@ -146,10 +148,39 @@ Settings readSettingsLines(const QStringList& file) {
     return s;
 }
 
-Settings readSettingsFile(const QString& programDir) {
-    const std::optional<QStringList> lines =
-        readTextLines(folderEntry(programDir, settingsFileName()));
-    Settings s = readSettingsLines(lines.value_or(QStringList()));
+namespace {
+
+// Why the file's lines are no settings of this program; empty when they are. Its first line is
+// the connection's number (an empty one reads as 0), and no line holds a control character.
+QString notSettings(const QStringList& lines) {
+    if (lines.isEmpty()) return QStringLiteral("Dosya boş.");
+    for (const QString& line : lines)
+        for (const QChar c : line)
+            if (c.unicode() < 0x20 && c != u'\t')
+                return QStringLiteral("Dosyada bir ayar dosyasında bulunmayan karakterler var.");
+    const std::optional<double> connection = wholeLineNumber(lines.front());
+    if (!lines.front().trimmed().isEmpty() && (!connection || *connection < 0 || *connection > 3))
+        return QStringLiteral("İlk satırında bağlantı numarası yok.");
+    return {};
+}
+
+}  // namespace
+
+Settings readSettingsFile(const QString& programDir, QString* problem) {
+    const QString path = folderEntry(programDir, settingsFileName());
+    const std::optional<QStringList> lines = readTextLines(path);
+    QString why;
+    if (!lines && QFileInfo::exists(path))
+        why = QStringLiteral("Dosya okunamadı.");
+    else if (lines)
+        why = notSettings(*lines);
+    if (problem)
+        *problem = why.isEmpty() ? QString()
+                                 : QStringLiteral(
+                                       "Ayar dosyası (sekonic.ini) okunamadı; "
+                                       "varsayılan ayarlar kullanılıyor.") +
+                                       u'\r' + why + u'\r' + QDir::toNativeSeparators(path);
+    Settings s = readSettingsLines(why.isEmpty() ? lines.value_or(QStringList()) : QStringList());
     s.lineReader = s.reader;
     readImageSettingsFile(programDir, s);
     return s;

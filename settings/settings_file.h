@@ -19,8 +19,10 @@ inline const QString& settingsFileName() {
 Settings readSettingsLines(const QStringList& lines);
 
 // Reads "sekonic.ini" of `programDir`, found whatever its case; a missing or unreadable file
-// gives the defaults.
-Settings readSettingsFile(const QString& programDir);
+// gives the defaults. When a file is there but cannot be read, or holds no settings of this
+// program (no connection number on its first line, bytes no settings file holds), `problem`
+// gets the operator's message that the defaults are used.
+Settings readSettingsFile(const QString& programDir, QString* problem = nullptr);
 
 // The 25 lines that the settings are written as. Updates the variables from the controls on
 // the way, as confirming the panel does, and turns the two-sided paper off on a one-sided

@@ -15,12 +15,6 @@ int DeckSide::level(int position, int line) const {
     return levels_[static_cast<std::size_t>(line * kPositions + position)];
 }
 
-void DeckSide::set(int position, int line, int level) {
-    if (position < 0 || position >= kPositions || line < 0 || line >= kLines) return;
-    levels_[static_cast<std::size_t>(line * kPositions + position)] =
-        static_cast<std::uint8_t>(std::clamp(level, 0, 15));
-}
-
 const DeckMark* DeckSide::markAt(int position, int line) const {
     for (const DeckMark& m : marks)
         if (m.position == position && m.line == line) return &m;

@@ -49,7 +49,13 @@ class DeckSide {
 
     int level(int position, int line) const;
     // A cell outside the side is ignored; levels are kept to 0..15.
-    void set(int position, int line, int level);
+    void set(int position, int line, int level) {
+        if (position < 0 || position >= kPositions || line < 0 || line >= kLines) return;
+        levels_[static_cast<std::size_t>(line * kPositions + position)] =
+            static_cast<std::uint8_t>(level < 0    ? 0
+                                      : level > 15 ? 15
+                                                   : level);
+    }
     // One past the last line that holds a level above 0.
     int usedLines() const;
     // Position fastest: cell (p, l) is element l * kPositions + p.

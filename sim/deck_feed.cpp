@@ -62,7 +62,10 @@ void DeckFeed::advance() {
             if (f.onError) f.onError(error_);
             return;
         }
-        if ((front_ = f.parser.takeSheet())) return;
+        if (f.parser.sheetDone()) {
+            front_ = f.parser.takeSheet();
+            return;
+        }
     }
     f.ended = true;
     if (f.lines.failed()) {

@@ -23,12 +23,14 @@ int digit(QChar c) {
 }
 
 bool isKeyword(QStringView word) {
-    static const char16_t* const kKeywords[] = {
+    // Rows begin with a level or a line number; no keyword does.
+    if (word.isEmpty() || word[0].isDigit() || word[0] == u'.') return false;
+    static constexpr QStringView kKeywords[] = {
         u"open-fails", u"reset-fails", u"columns-fails", u"device-info", u"sheet",
         u"front",      u"back",        u"lines",         u"barcode",     u"fault",
         u"mark",       u"stray",       u"page"};
-    for (const char16_t* k : kKeywords)
-        if (word == QStringView(k)) return true;
+    for (const QStringView k : kKeywords)
+        if (word == k) return true;
     return false;
 }
 

@@ -20,6 +20,9 @@ class DeckParser {
     // A sheet the lines so far completed, taken out of the parser; at the end of the deck
     // (`last`) also the sheet still open.
     std::optional<DeckSheet> takeSheet(bool last = false);
+    // A sheet is complete and waits to be taken: a cheap look for after every line, where
+    // takeSheet would build (and clear) a whole sheet's worth of result.
+    bool sheetDone() const { return done_.has_value(); }
 
     const DeckSetup& setup() const { return setup_; }
     int lineNumber() const { return lineNo_; }

@@ -105,3 +105,34 @@ TEST(FolderLock, LockFileOfADeadProgramIsTakenOver) {
     lock.unlock();
     EXPECT_EQ(second.lock(dir.path()), FolderLock::Result::Held);
 }
+
+// What may happen to the lock file while its program runs: it is deleted, or it keeps the id
+// of an earlier program because its holder could not write it (a file of another user). The
+// folder stays held, and the second start names the program that holds it.
+TEST(FolderLock, HoldsWhateverBecomesOfTheLockFile) {
+    struct Case {
+        const char* what;
+        bool deleted;
+    } cases[] = {{"deleted", true}, {"a stale process id in it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        prepareFolder(dir.path());
+        FolderLock holder;
+        ASSERT_EQ(holder.lock(dir.path()), FolderLock::Result::Held);
+        const QString file = QDir(dir.path()).filePath(kFolderLockName);
+        if (c.deleted)
+            ASSERT_TRUE(QFile::remove(file));
+        else
+            writeAll(file, "999999999\n");
+        const auto before = snapshot(dir.path());
+
+        const Finished second = runVarnelBatch(dir.path());
+        EXPECT_EQ(second.status, kFolderInUseExit);
+        EXPECT_TRUE(
+            second.out.contains(u"(işlem numarası "_qs + QString::number(::getpid()) + u')'))
+            << second.out.toStdString();
+        EXPECT_EQ(snapshot(dir.path()), before);
+        EXPECT_EQ(readAll(QDir(dir.path()).filePath(u"veri.dat"_qs)), "eski\r\n");
+    }
+}

@@ -166,3 +166,18 @@ TEST(BatchLimits, ARefusedFormStartsNoBatch) {
     EXPECT_EQ(run.dataFile(), u"<none>"_qs);
     EXPECT_EQ(run.command1(), u"&Oku"_qs);
 }
+
+// A file that holds no form is refused the same way, naming the form's file.
+TEST(BatchLimits, ADamagedFormStartsNoBatch) {
+    varnel::testing::ProgramRun run;
+    run.settings = settingsFor(Reader::Usb);
+    run.libraries = {{QStringLiteral(VARNEL_SIM_OMRAPI), QStringLiteral("libOMRAPI.so")}};
+    run.form = {u"40=48=5=D==="_qs};
+    ASSERT_TRUE(run.run({}));
+    EXPECT_EQ(
+        run.messages(),
+        QStringList{
+            u"OK sinav.fmt form dosyası bozuk, okunamaz:\\rForm dosyasında hiç pencere yok."_qs});
+    EXPECT_EQ(run.dataFile(), u"<none>"_qs);
+    EXPECT_EQ(run.command1(), u"&Oku"_qs);
+}

@@ -252,3 +252,28 @@ TEST_F(NanhaoBatch, RefusedBatchLeavesAnOldDataFileAlone) {
     ASSERT_TRUE(run({})) << transcript();
     EXPECT_EQ(dataFile(), u"eski satir\r\n");
 }
+
+// The reader puts a sheet out as it reads it. The program ended before storing it (here while
+// the operator is asked about it): the next start names it, to be read again.
+TEST_F(NanhaoBatch, ASheetReadButNeverStoredIsNamedAtTheNextStart) {
+    deck.sheets = {
+        layMarks({QStringLiteral("1234"), 2, QStringLiteral("ABCDE"), {}, {}}),
+        layMarks({QStringLiteral("5678"), 0, QStringLiteral("ABCDE"), {{21, 1}, {21, 2}}, {}}),
+    };
+    beforeMessage = [](const QString& text) {
+        if (text.startsWith(u"Hatalı kodlanan")) throw ProgramEnd{};
+    };
+    ASSERT_FALSE(run({QStringLiteral("text:A-12")})) << transcript();
+
+    ScriptedOperator op;
+    {
+        ProgramState state(op);
+        programStart(state, path(QString()));
+    }
+    EXPECT_EQ(op.transcript().filter(u"message "_qs),
+              QStringList{u"message OK Önceki okumadan kalan 1 kağıt "_qs +
+                          path(QStringLiteral("sonuc.dat")) +
+                          u" dosyasına yazıldı.\\rSon okunan kağıt (2. kağıt) kaydedilmedi: "
+                          "yeniden okutunuz."_qs})
+        << op.transcript().join(u'\n').toStdString();
+}

@@ -49,10 +49,20 @@ Start startProgram(const QString& dir) {
     return start;
 }
 
+// Where the program ended with the last sheet of a run.
+enum class LastStep {
+    InTray,        // in its tray
+    Stored,        // stored, never sent to a tray
+    Sent,          // the reader was told to put it in the tray
+    NotesLost,     // the notes of the trays are gone
+    ReadNotStored  // after it, a sheet that the reader put out as it read it
+};
+
 // What a run that never reached its exit leaves: three sheets of two windows (sizes 2 and 3),
-// the last `untrayed` of them stored but never put in a tray; window `keyWindow` is the key.
+// the last `untrayed` of them stored but never put in a tray (the very last left at `last`);
+// window `keyWindow` is the key.
 void leaveRows(const QString& dir, const std::optional<BatchInfo>& info, int untrayed = 0,
-               int keyWindow = 1) {
+               int keyWindow = 1, LastStep last = LastStep::Stored) {
     ResultsDb db;
     ASSERT_NE(db.open(dir), ResultsDb::OpenStatus::Unusable);
     ASSERT_TRUE(db.rebuild(makeForm(2, keyWindow, [](int i) { return i + 1; })));
@@ -61,10 +71,14 @@ void leaveRows(const QString& dir, const std::optional<BatchInfo>& info, int unt
     }
     for (int n = 1; n <= 3; ++n) {
         ASSERT_TRUE(db.addRecord({QString::number(n * 10), QStringLiteral("x")}, 56 + n));
-        if (n <= 3 - untrayed) {
-            ASSERT_TRUE(db.sheetInTray());
+        if (n <= 3 - untrayed || (n == 3 && last != LastStep::Stored)) {
+            db.sheetToTray();
+            if (n <= 3 - untrayed) ASSERT_TRUE(db.sheetInTray());
         }
     }
+    if (last == LastStep::NotesLost)
+        ASSERT_TRUE(QFile::remove(QDir(dir).filePath(QStringLiteral("okuma.mdb-tepsi"))));
+    if (last == LastStep::ReadNotStored) db.sheetFed(60);
 }
 
 const QByteArray kOld = "eski\r\n";
@@ -218,11 +232,16 @@ TEST(Recovery, ScriptedAnswersStillReachTheAppendQuestion) {
 // the message says how many and names the last, so that it is not read twice.
 TEST(Recovery, SheetsThatNeverReachedATrayAreNamed) {
     ensureApplication();
+    const char16_t* const unknown =
+        u"\\rBunlardan 1 kağıt kaydedildi ama çıkış tepsisine konup konmadığı bilinmiyor; "
+        "sonuncusu (anahtar alanı: 30): kağıt okuyucuda kalmış ya da tepsiye gitmiş olabilir, "
+        "okuyucudaysa yeniden okutmadan alınız.";
     struct Case {
         const char* what;
         int untrayed;
         int keyWindow;
         const char16_t* told;  // after the first sentence; empty: nothing more
+        LastStep last = LastStep::Stored;
     } cases[] = {
         {"all in a tray", 0, 1, u""},
         {"the last by its key", 1, 1,
@@ -231,16 +250,66 @@ TEST(Recovery, SheetsThatNeverReachedATrayAreNamed) {
         {"by its number without a key", 2, 0,
          u"\\rBunlardan 2 kağıt kaydedildi ama çıkış tepsisine konmadı; sonuncusu (59. kağıt) "
          "okuyucuda kalmış olabilir: yeniden okutmadan okuyucudan alınız."},
+        // Told to go to its tray: whether it went is not known.
+        {"the reader told, the tray not noted", 1, 1, unknown, LastStep::Sent},
+        {"the notes lost", 0, 1, unknown, LastStep::NotesLost},
+        {"a sheet read but never stored", 0, 1,
+         u"\\rSon okunan kağıt (60. kağıt) kaydedilmedi: yeniden okutunuz.",
+         LastStep::ReadNotStored},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         const QString data = QDir(dir.path()).filePath(QStringLiteral("sonuc.dat"));
-        leaveRows(dir.path(), BatchInfo{data, 7}, c.untrayed, c.keyWindow);
+        leaveRows(dir.path(), BatchInfo{data, 7}, c.untrayed, c.keyWindow, c.last);
         const Start start = startProgram(dir.path());
         EXPECT_EQ(start.messages,
                   QStringList{u"OK Önceki okumadan kalan 3 kağıt "_qs + data +
                               u" dosyasına yazıldı."_qs + QString::fromUtf16(c.told)});
         EXPECT_EQ(readAll(data), kRows);
     }
+}
+
+// A sheet read but never stored is named also when no row is left, and a warning that a start
+// ended while it was shown (killed, its power cut) is shown again, until it has been seen.
+TEST(Recovery, TrayWarningsLastUntilSeen) {
+    ensureApplication();
+    QTemporaryDir dir;
+    const QString data = QDir(dir.path()).filePath(QStringLiteral("sonuc.dat"));
+    {
+        ResultsDb db;
+        ASSERT_NE(db.open(dir.path()), ResultsDb::OpenStatus::Unusable);
+        ASSERT_TRUE(db.rebuild(makeForm(2, 1)));
+        ASSERT_TRUE(db.setBatchInfo({data, 7}));
+        db.sheetFed(1);
+    }
+    EXPECT_EQ(startProgram(dir.path()).messages,
+              QStringList{u"OK Son okunan kağıt (1. kağıt) kaydedilmedi: yeniden okutunuz."_qs});
+    EXPECT_TRUE(startProgram(dir.path()).messages.isEmpty());
+
+    leaveRows(dir.path(), BatchInfo{data, 7}, 1);
+    // The start is killed while its message is shown: the rows are written by then.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);
+        struct Killed : ScriptedOperator {
+            Answer message(const QString&, Buttons, Icon, const std::optional<QString>&) override {
+                _exit(9);
+            }
+        } op;
+        ProgramState state(op);
+        programStart(state, dir.path());
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+    EXPECT_EQ(readAll(data), kRows);
+
+    const QString told =
+        u"OK Önceki okumadan 1 kağıt kaydedildi ama çıkış tepsisine konmadı; sonuncusu (anahtar "
+        "alanı: 30) okuyucuda kalmış olabilir: yeniden okutmadan okuyucudan alınız."_qs;
+    EXPECT_EQ(startProgram(dir.path()).messages, QStringList{told});
+    EXPECT_TRUE(startProgram(dir.path()).messages.isEmpty());
+    EXPECT_EQ(readAll(data), kRows);
 }

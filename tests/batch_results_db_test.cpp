@@ -1,8 +1,8 @@
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlTableModel>
 #include <cerrno>
 
+#include "batch/results_grid_model.h"
 #include "tests/batch_results_fixture.h"
 #include "tests/support/faulty_vfs.h"
 
@@ -179,19 +179,55 @@ TEST_F(ResultsDbTest, DeletingTheThirdOf17LeavesSixteenAndItsOverflowRow) {
     EXPECT_EQ(db.recordCount(), 16);
 }
 
-TEST_F(ResultsDbTest, GridModelShowsTheRowsInRecordOrder) {
+TEST_F(ResultsDbTest, GridModelShowsTheRowsInRecordOrderAndAddsNewOnesWithoutRereading) {
     ASSERT_TRUE(db.rebuild(makeForm(3, 1)));
     // Keys out of order: the index must not decide the order.
-    for (int n : {5, 3, 9, 1}) ASSERT_TRUE(db.addRecord(sheetTexts(3, n), n));
+    const QStringList first{u"5"_qs, u"3"_qs, u"9"_qs, u"1"_qs};
+    for (const QString& n : first) ASSERT_TRUE(db.addRecord(sheetTexts(3, n.toInt()), n.toInt()));
     QObject owner;
-    QSqlTableModel* model = db.createGridModel(&owner);
+    ResultsGridModel* model = db.createGridModel(&owner);
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->rowCount(), 4);
     EXPECT_EQ(model->columnCount(), 4);  // Alan1..Alan3, Sira
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), u"Alan1"_qs);
+    EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), u"Sira"_qs);
+    const auto text = [&](int row, int column = 0) {
+        return model->data(model->index(row, column)).toString();
+    };
     QStringList order;
-    for (int r = 0; r < 4; ++r) order << model->data(model->index(r, 0)).toString();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("9"),
-                                  QStringLiteral("1")}));
+    for (int r = 0; r < 4; ++r) order << text(r);
+    EXPECT_EQ(order, first);
+
+    // Sheets stored during a batch come at the end, read on their own: what was shown stays,
+    // and rows of a page read while it was short are there too.
+    int resets = 0;
+    std::vector<std::pair<int, int>> inserted;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int from, int to) {
+                         inserted.push_back({from, to});
+                     });
+    for (int n = 100; n < 400; ++n) ASSERT_TRUE(db.addRecord(sheetTexts(3, n), n));
+    model->fetchNewRows();
+    model->fetchNewRows();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(inserted, (std::vector<std::pair<int, int>>{{4, 303}}));
+    ASSERT_EQ(model->rowCount(), 304);
+    for (const int r : {3, 4, 31, 32, 35, 200, 303}) {
+        SCOPED_TRACE(r);
+        const int n = r < 4 ? first[r].toInt() : 100 + r - 4;
+        EXPECT_EQ(text(r), QString::number(n));
+        EXPECT_EQ(model->data(model->index(r, 3)).toDouble(), n);  // "Sira"
+    }
+    EXPECT_FALSE(model->data(model->index(304, 0)).isValid());
+
+    // After "&Sil" every row is read again.
+    ASSERT_TRUE(db.deleteRecordAt(1));
+    model->reload();
+    EXPECT_EQ(resets, 1);
+    ASSERT_EQ(model->rowCount(), 303);
+    EXPECT_EQ(text(1), u"9"_qs);
+    EXPECT_EQ(text(302), u"399"_qs);
 }
 
 TEST_F(ResultsDbTest, BatchInfoIsKeptAcrossARestart) {

@@ -93,6 +93,17 @@ TEST(RunnerProgram, ExitStatusesAndTranscript) {
                   .status,
               kRunBadArguments);
     EXPECT_FALSE(QFileInfo::exists(gone));
+    // no data file, or one in a folder that is not there: a wrong call, said so
+    for (const QString& data : {QString(), dir.filePath(u"yok/veri.txt"_qs)}) {
+        SCOPED_TRACE(data.toStdString());
+        QProcess p;
+        p.start(QStringLiteral(VARNEL_BINARY_DIR "/batch/varnel-batch"),
+                {u"--dir"_qs, dir.path(), u"--form"_qs, u"sinav"_qs, u"--data"_qs, data});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), kRunBadArguments);
+        EXPECT_TRUE(p.readAllStandardError().startsWith("varnel-batch: "));
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    }
 
     // no reader library in the folder: the batch is refused and the program exits normally
     const Finished refused = runProgram(base);
@@ -100,4 +111,17 @@ TEST(RunnerProgram, ExitStatusesAndTranscript) {
     EXPECT_EQ(refused.lines.last(), u"exit"_qs);
     EXPECT_TRUE(refused.lines.filter(u"OMRAPI"_qs).size() == 1)
         << refused.lines.join(u'\n').toStdString();
+}
+
+// The start says so when "sekonic.ini" could not be read and the defaults are used.
+TEST(RunnerProgram, AnUnreadableSettingsFileIsToldAtStart) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeTextLines(dir.filePath(u"sinav.fmt"_qs), {u"40=48=5=D==="_qs}));
+    ASSERT_TRUE(writeTextLines(dir.filePath(u"sekonic.ini"_qs), {u"bozuk bir dosya"_qs}));
+    const Finished run = runProgram({u"--dir"_qs, dir.path(), u"--form"_qs, u"sinav"_qs,
+                                     u"--data"_qs, dir.filePath(u"veri.txt"_qs)});
+    ASSERT_FALSE(run.lines.isEmpty());
+    EXPECT_TRUE(run.lines.first().startsWith(
+        u"message OK Ayar dosyası (sekonic.ini) okunamadı; varsayılan ayarlar kullanılıyor."_qs))
+        << run.lines.join(u'\n').toStdString();
 }

@@ -92,3 +92,18 @@ TEST(ScriptedOperator, InRealTimeTheClockAndTheTimersRunOnTheMonotonicClock) {
     EXPECT_GE(ticks.TickCount, 2);
     EXPECT_LE(ticks.TickCount, 5);
 }
+
+// A wait in real time sleeps until a timer is due instead of spinning: each one ends with a
+// tick of the timer that came due first.
+TEST(ScriptedOperator, InRealTimeAWaitEndsWithATick) {
+    ScriptedOperator op;
+    TickCounter ticks;
+    op.setTicks(&ticks);
+    op.useRealTime([] { return 40; });
+    op.setTimer1Enabled(true);
+    for (int i = 1; i <= 5; ++i) {
+        op.waitForEvents();
+        EXPECT_GE(ticks.TickCount, i);
+    }
+    EXPECT_GE(op.nowMs(), 5 * 40 - 40);
+}

@@ -7,9 +7,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QSqlTableModel>
 #include <set>
 
+#include "batch/results_grid_model.h"
 #include "tests/batch_results_fixture.h"
 
 using namespace varnel;
@@ -144,19 +144,18 @@ TEST_F(ResultsDbTest, TheSheetHookWritesInTheSheetsOwnTransaction) {
     EXPECT_EQ(rowsIn(sql, QStringLiteral("giden")), 2);
 }
 
-TEST_F(ResultsDbTest, TheGridSeesTheStoredSheetsAlsoWhileItHoldsAPartOfThem) {
+TEST_F(ResultsDbTest, TheGridSeesTheStoredSheetsAlsoWhileItShowsAPartOfThem) {
     ASSERT_TRUE(db.rebuild(makeForm(3, 1)));
     QObject owner;
-    QSqlTableModel* model = db.createGridModel(&owner);
+    ResultsGridModel* model = db.createGridModel(&owner);
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->rowCount(), 0);
     for (int n = 1; n <= 300; ++n) ASSERT_TRUE(db.addRecord(sheetTexts(3, n), n));
-    ASSERT_TRUE(model->select());
-    // The model has fetched its first rows and holds the query open for the rest.
-    EXPECT_LT(model->rowCount(), 300);
+    model->fetchNewRows();
+    // The grid has read the rows it shows; storing goes on beside it.
+    EXPECT_EQ(model->data(model->index(299, 0)).toString(), QStringLiteral("300"));
     ASSERT_TRUE(db.addRecord(sheetTexts(3, 301), 301)) << db.lastError().toStdString();
-    ASSERT_TRUE(model->select());
-    while (model->canFetchMore()) model->fetchMore();
+    model->fetchNewRows();
     ASSERT_EQ(model->rowCount(), 301);
     EXPECT_EQ(model->data(model->index(300, 0)).toString(), QStringLiteral("301"));
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("1"));

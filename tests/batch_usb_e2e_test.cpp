@@ -342,6 +342,26 @@ TEST_F(UsbBatch, DoubleTrayPutsFaultySheetsAside) {
     }
 }
 
+// A sheet put aside before it was decoded (the reader's front-line fault, with the second
+// tray) has no windows in error: the windows of the error sheet before are not told again.
+TEST_F(UsbBatch, AnUndecodedErrorSheetNamesNoWindows) {
+    settings.secondTray = true;
+    settings.check2 = settings.StopOnError = 1;
+    formLines = kTrayForm;
+    sheets = {{{u"101"_qs, u" B"_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}},  // U blank
+              {{u"102"_qs, u"AB"_qs, u"C"_qs, u"X"_qs, u"D"_qs, u"A"_qs}, {}}};
+    tweak = [](Deck& deck) {
+        SheetFault& f = deck.sheets[1].fault;
+        f.kind = FaultKind::OmrStatus;
+        f.status = 0x41120003;
+        f.phase = FaultPhase::Feed;
+    };
+    const Batch b = run();
+    EXPECT_EQ(b.ejects, (QStringList{eject(2, 1), eject(2, 2)}));
+    EXPECT_EQ(starting(b.transcript, u"message OK"_qs),
+              QStringList{u"message OK  2 nolu pencere(ler)de hata var!"_qs});
+}
+
 TEST_F(UsbBatch, WrongReadingLineCountOnEveryBranch) {
     formLines = kExam;
     sheets = {exam(u"101"_qs, u"AAAAA"_qs), exam(u"102"_qs, u"BBBBB"_qs),
@@ -553,6 +573,49 @@ TEST(UsbBatchLibrary, WithoutTheReaderLibraryTheBatchIsRefused) {
     EXPECT_FALSE(QFile::exists(dir.filePath(u"cevap.dat"_qs)));
 }
 
+// A data file (or, with the second tray, its ".hat") that the exit could not write is found at
+// batch start: the batch is refused with the reason before any sheet is read.
+TEST_F(UsbBatch, ADataFileThatCannotBeWrittenRefusesTheBatch) {
+    formLines = kExam;
+    sheets = {exam(u"101"_qs, u"AAAAA"_qs)};
+    const QString longName = QString(300, u'a') + u".txt"_qs;
+    struct Case {
+        const char* what;
+        QString choice;
+        QString extension = u"dat"_qs;
+        bool secondTray = false;
+        QString file;  // the file named, in the folder
+        QString reason;
+        QString kind = u"Veri"_qs;
+    } cases[] = {
+        {"a name of 300 characters", longName, u"dat"_qs, false, QString(300, u'a') + u".dat"_qs,
+         u"Dosya adı çok uzun."_qs},
+        {"an extension of /..", u"cevap.txt"_qs, u"/.."_qs, false, u"cevap./.."_qs,
+         u"Dosyanın klasörü bulunamadı."_qs},
+        {"the results database", u"okuma.txt"_qs, u"mdb"_qs, false, u"okuma.mdb"_qs,
+         u"Bu ad programın kendi dosyalarından birinin adı."_qs},
+        {"a folder by the error file's name", u"cevap.txt"_qs, u"dat"_qs, true, u"cevap.hat"_qs,
+         u"Bu adda bir klasör var."_qs, u"Hata"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.extensionText = settings.DataExtension = c.extension;
+        settings.secondTray = c.secondTray;
+        dataChoice = c.choice;
+        before = [&c](SimFolder& f) {
+            if (c.secondTray) ASSERT_TRUE(QDir().mkdir(f.filePath(u"cevap.hat"_qs)));
+        };
+        const Batch b = run();
+        EXPECT_EQ(b.status, kRunFilesUnusable);
+        EXPECT_EQ(b.questions(), QStringList{u"message OK "_qs + c.kind +
+                                             u" dosyası yazılamaz: "_qs + folder->filePath(c.file) +
+                                             u"\\r"_qs + c.reason + u"\\rOkuma başlatılmadı."_qs})
+            << b.transcript.join(u'\n').toStdString();
+        EXPECT_TRUE(starting(folder->log(), u"OMR_FeedSheet"_qs).isEmpty());
+        EXPECT_EQ(b.data, QByteArray());
+    }
+}
+
 // An "okuma.mdb" that is no database of ours (an old Access file) is told at start, left as
 // it is, and no batch reads sheets it could not store.
 TEST(UsbBatchDatabase, AnUnusableDatabaseIsToldAtStartAndNoBatchRuns) {
@@ -574,7 +637,8 @@ TEST(UsbBatchDatabase, AnUnusableDatabaseIsToldAtStartAndNoBatchRuns) {
     options.formName = u"sinav"_qs;
     options.dataFile = dir.filePath(u"cevap.txt"_qs);
     QStringList transcript;
-    EXPECT_EQ(runBatch(options, [&](const QString& l) { transcript.append(l); }), kRunExited);
+    EXPECT_EQ(runBatch(options, [&](const QString& l) { transcript.append(l); }),
+              kRunFilesUnusable);
     const QStringList asked = starting(transcript, u"message"_qs);
     ASSERT_EQ(asked.size(), 2) << transcript.join(u'\n').toStdString();
     for (const QString& message : asked)
@@ -736,6 +800,67 @@ TEST_F(UsbBatch, AFailedStoreStopsTheBatchWithOneMessage) {
     EXPECT_EQ(bytes(u"cevap.dat"_qs),
               crlf({generated.dataLines[0], generated.dataLines[2], generated.dataLines[3]}));
     EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet 1"_qs).size(), 3);
+}
+
+// The disk fills up just after a sheet was stored: it still reaches its tray, and the note of
+// that is kept however full the disk is, so the start after the program died does not send the
+// operator looking for it in the reader.
+TEST_F(UsbBatch, AFullDiskLosesNoTrayNote) {
+    formLines = kExam;
+    for (int s = 1; s <= 3; ++s) sheets.push_back(exam(QStringLiteral("10%1").arg(s), u"ABCDE"_qs));
+    const GeneratedDeck generated = prepare();
+    varnel::testing::FaultyVfs::Scope faults;
+    // The disk is full from the moment the first sheet's row is on it (its display is shown
+    // between the commit and the tray).
+    struct FillsTheDisk : ScriptedOperator {
+        void showDisplay(const QString& text) override {
+            ScriptedOperator::showDisplay(text);
+            varnel::testing::FaultyVfs::instance().writeBudget = 0;
+        }
+    } op;
+    {
+        ProgramState state(op);
+        programStart(state, folder->path());
+        op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
+        startOrContinueBatch(state, u"sinav"_qs);
+        ASSERT_EQ(starting(op.transcript(), u"message OK Kağıt kaydedilemedi"_qs).size(), 1)
+            << op.transcript().join(u'\n').toStdString();
+        EXPECT_EQ(starting(folder->log(), u"OMR_EjectSheet"_qs),
+                  (QStringList{eject(1, 1), eject(2, 2)}));
+    }  // the program dies here, without its exit
+    faults->clear();
+    ScriptedOperator restarted;
+    ProgramState state(restarted);
+    programStart(state, folder->path());
+    EXPECT_EQ(starting(restarted.transcript(), u"message "_qs),
+              QStringList{u"message OK Önceki okumadan kalan 1 kağıt "_qs +
+                          folder->filePath(u"cevap.dat"_qs) + u" dosyasına yazıldı."_qs});
+    EXPECT_EQ(bytes(u"cevap.dat"_qs), crlf({generated.dataLines[0]}));
+}
+
+// "okuma.mdb"'s log deleted while the program runs (another program, a cleaner): the batch
+// start says so and reads nothing, and the exit says so and still writes every stored sheet.
+TEST_F(UsbBatch, ADeletedLogIsToldAtBatchStartAndAtTheExit) {
+    formLines = kExam;
+    for (int s = 1; s <= 2; ++s) sheets.push_back(exam(QStringLiteral("10%1").arg(s), u"ABCDE"_qs));
+    const GeneratedDeck generated = prepare();
+    ScriptedOperator op({u"No"_qs});  // the empty tray
+    ProgramState state(op);
+    programStart(state, folder->path());
+    op.setOpenFileAnswer(folder->filePath(u"cevap.txt"_qs));
+    startOrContinueBatch(state, u"sinav"_qs);
+    ASSERT_EQ(state.results.recordCount(), 2);
+    ASSERT_TRUE(QFile::remove(folder->filePath(u"okuma.mdb-wal"_qs)));
+    const qsizetype before = op.transcript().size();
+    startOrContinueBatch(state, u"sinav"_qs);
+    programExit(state, u"sinav"_qs);
+    const QStringList told = starting(op.transcript().mid(before), u"message OK"_qs);
+    ASSERT_EQ(told.size(), 2) << op.transcript().join(u'\n').toStdString();
+    for (const QString& message : told)
+        EXPECT_TRUE(message.contains(u"okuma.mdb-wal) program çalışırken silindi"_qs))
+            << message.toStdString();
+    EXPECT_EQ(starting(folder->log(), u"OMR_FeedSheet"_qs).size(), 3);  // two sheets, empty tray
+    EXPECT_EQ(bytes(u"cevap.dat"_qs), crlf({generated.dataLines[0], generated.dataLines[1]}));
 }
 
 // Rows an earlier batch left whose own data file cannot be written (its folder is gone): the

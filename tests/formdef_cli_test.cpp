@@ -120,6 +120,19 @@ TEST(FormInspector, ListsWarnings) {
     EXPECT_TRUE(warnings[2].toString().contains(u"48"));
 }
 
+// What the batch start refuses a form for is a warning here.
+TEST(FormInspector, WarnsOfADamagedForm) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("utf8.fmt"));
+    writeBytes(path, "40=48=5=D===\r\n00=03=01=10=x=Y=ABC=E1=\xC3\x96\xC4\x9Frenci=\r\n");
+    const InspectorRun r = runInspector({path});
+    ASSERT_EQ(r.exitCode, 0);
+    const QJsonArray warnings = parseJson(r.out)[u"warnings"].toArray();
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings[0].toString().startsWith(u"Form dosyası UTF-8 olarak kaydedilmiş"_qs));
+    EXPECT_TRUE(warnings[1].toString().startsWith(u"1 nolu pencerenin satırı"_qs));
+}
+
 TEST(FormInspector, ControlCharactersAndGarbageStayValidJson) {
     QTemporaryDir dir;
     std::mt19937 random(48);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <cstring>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -191,13 +192,17 @@ TEST_F(NanhaoTurn, ReaderErrorAtStartEndsTheProgramEitherWay) {
     }
 }
 
-TEST(NanhaoPause, LastsTwoTicksFromZero) {
-    // One tick a pass of the event loop, as the timers would give.
+// The pause waits for the timers instead of spinning through the event loop: here every wait
+// ends with a tick, and a pass that does not wait never ticks.
+TEST(NanhaoPause, LastsTwoTicksFromZeroWaitingOnTheTimer) {
     struct TickingOperator : FakeOperator {
         TickCounter* ticks = nullptr;
-        int passes = 0;
+        int waits = 0;
         void yield() override {
-            ++passes;
+            if (++yields > 1000) throw std::runtime_error("the pause spins");
+        }
+        void waitForEvents() override {
+            ++waits;
             ticks->tick();
         }
     } op;
@@ -205,6 +210,7 @@ TEST(NanhaoPause, LastsTwoTicksFromZero) {
     op.ticks = &state.ticks;
     state.ticks.TickCount = 5;
     pauseTicks(state, nanhaoReader(state).ticksAfterTurn());
-    EXPECT_EQ(op.passes, 2);
+    EXPECT_EQ(op.waits, 2);
+    EXPECT_EQ(op.yields, 0);
     EXPECT_EQ(state.ticks.TickCount, 2);
 }

@@ -370,3 +370,49 @@ TEST(SettingsFile, MalformedFilesGiveSettingsWithoutBreaking) {
     EXPECT_EQ(huge.check2, 1);
     EXPECT_EQ(huge.check5[0], 0);
 }
+
+// A settings file that is there but cannot be read, or is no settings file, gives the defaults
+// and says so, so that the operator does not learn it from a reader that does not answer.
+TEST(SettingsFile, AFileThatIsNoSettingsFileIsToldAndTheDefaultsUsed) {
+    const QString head =
+        u"Ayar dosyası (sekonic.ini) okunamadı; varsayılan ayarlar kullanılıyor.\r"_qs;
+    struct Case {
+        const char* what;
+        QByteArray bytes;  // empty with `folder`: a folder stands where the file would
+        QString why;       // empty: read as a settings file, nothing said
+        bool folder = false;
+    } cases[] = {
+        {"the program's own file", kDefaultFile, {}},
+        {"an empty first line", "\r\n 1 \r\n", {}},
+        {"empty", "", u"Dosya boş."_qs},
+        {"garbage text", "merhaba dünya\r\n 1 \r\n", u"İlk satırında bağlantı numarası yok."_qs},
+        {"binary bytes", QByteArray(" 2 \r\n\x00\x01\x02", 8),
+         u"Dosyada bir ayar dosyasında bulunmayan karakterler var."_qs},
+        {"unreadable", {}, u"Dosya okunamadı."_qs, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(settingsFileName());
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkdir(path));
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        QString problem;
+        Settings s = readSettingsFile(dir.path(), &problem);
+        if (c.why.isEmpty()) {
+            EXPECT_EQ(problem, QString());
+            continue;
+        }
+        EXPECT_EQ(problem, head + c.why + u'\r' + QDir::toNativeSeparators(path));
+        Settings defaults = readSettingsLines({});
+        EXPECT_EQ(settingsLines(s), settingsLines(defaults));
+    }
+    QTemporaryDir none;
+    QString problem = u"x"_qs;
+    readSettingsFile(none.path(), &problem);
+    EXPECT_EQ(problem, QString());  // no file at all: the first start, nothing to say
+}

@@ -29,9 +29,11 @@ TEST(KillTool, FailsWhenFewerKillsHappenedThanAsked) {
     QTemporaryDir build;
     ASSERT_TRUE(QDir(build.path()).mkpath(QStringLiteral("batch")));
     ASSERT_TRUE(QDir(build.path()).mkpath(QStringLiteral("sim/omrapi")));
+    ASSERT_TRUE(QDir(build.path()).mkpath(QStringLiteral("sim/omrusb")));
     writeScript(build.filePath(QStringLiteral("batch/varnel-batch")), "exit 0");
     writeScript(build.filePath(QStringLiteral("sim/varnel-deck")), ": >\"$4\"");
     writeScript(build.filePath(QStringLiteral("sim/omrapi/libOMRAPI.so")), "");
+    writeScript(build.filePath(QStringLiteral("sim/omrusb/libOmrUsb.so")), "");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KILL_TEST_SHEETS"), QStringLiteral("0"));
@@ -40,7 +42,7 @@ TEST(KillTool, FailsWhenFewerKillsHappenedThanAsked) {
         {QStringLiteral(VARNEL_SOURCE_DIR "/tools/kill-test"), QStringLiteral("2"), build.path()},
         env);
     EXPECT_EQ(r.exitCode, 1) << r.out.toStdString() << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("kill-test: 0 kills, 4 restarts")))
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("kill-test: 0 kills, 10 restarts")))
         << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("only 0 of the 2 kills asked for happened")))
         << r.err.toStdString();

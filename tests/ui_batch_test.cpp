@@ -80,17 +80,17 @@ TEST(WindowBatch, ReadStopContinueAndExit) {
 
     DialogHand hand;
     // The enabling of the batch's controls: "&Oku", "Çı&kış", "&Ayarlar", "&Sil", the form
-    // list, "&Dur".
-    const char16_t* controls[] = {u"Command1",  u"Command2", u"Command3",
-                                  u"Command13", u"Combo1",   u"Command12"};
+    // list, "Besle" (which would run a reader's service inside the batch), "&Dur".
+    const char16_t* controls[] = {u"Command1", u"Command2", u"Command3", u"Command13",
+                                  u"Combo1",   u"Command6", u"Command12"};
     auto enabling = [&] {
         std::vector<bool> on;
         for (const char16_t* name : controls)
             on.push_back(window.control(QString::fromUtf16(name))->isEnabled());
         return on;
     };
-    const std::vector<bool> running{false, false, false, false, false, true};
-    const std::vector<bool> idle{true, true, true, true, true, false};
+    const std::vector<bool> running{false, false, false, false, false, false, true};
+    const std::vector<bool> idle{true, true, true, true, true, true, false};
     bool stopped = false;
     std::vector<bool> seenRunning;
     hand.onTick = [&] {
@@ -119,9 +119,15 @@ TEST(WindowBatch, ReadStopContinueAndExit) {
     hand.onDialog = [&](const SeenDialog&) {
         rowsAtQuestion = window.DBGrid1()->model() ? window.DBGrid1()->model()->rowCount() : -1;
     };
+    // The grid takes the new sheets on at its end and never reads the table again meanwhile.
+    QAbstractItemModel* gridModel = window.DBGrid1()->model();
+    int gridResets = 0;
+    QObject::connect(gridModel, &QAbstractItemModel::modelReset, [&] { ++gridResets; });
     hand.answer({u"&Hayır"_qs});
     window.button(u"Command1"_qs)->click();
     EXPECT_TRUE(hand.done());
+    EXPECT_EQ(window.DBGrid1()->model(), gridModel);
+    EXPECT_EQ(gridResets, 0);
     ASSERT_EQ(hand.seen().size(), 2u);
     EXPECT_EQ(hand.seen()[0].kind, u"file"_qs);
     EXPECT_EQ(hand.seen()[0].title, u"Dosya Aç"_qs);

@@ -807,4 +807,8 @@ TEST(ProgramStart, AFolderAnotherProgramHoldsEndsTheWindowTouchingNothing) {
         u"Bu program klasörü başka bir çalışan program tarafından kullanılıyor (işlem numarası "_qs +
         QString::number(QCoreApplication::applicationPid()) + u")"_qs));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{kFolderLockName});
+    // A batch whose window has ended (a handler run inside one of its event passes ended the
+    // program) reads no further sheet: its next pass ends it too.
+    EXPECT_THROW(form.op().yield(), ProgramEnd);
+    EXPECT_THROW(form.op().waitForEvents(), ProgramEnd);
 }

@@ -54,8 +54,10 @@ const ReverseTable& reverse() {
 
 QString fromCp1254(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
+    // Written through one pointer: the string's own operator[] looks for a copy every time.
+    QChar* to = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = QChar(byteToChar(static_cast<unsigned char>(bytes[i])));
+        to[i] = QChar(byteToChar(static_cast<unsigned char>(bytes[i])));
     return out;
 }
 

@@ -34,19 +34,22 @@ std::optional<QString> TextLineReader::next() {
     if (failed_) return std::nullopt;
     qsizetype from = at_;  // where the search for the line's end goes on
     for (;;) {
-        if (skipLf_ && at_ < buffer_.size()) {
-            if (buffer_[at_] == '\n') ++at_;
+        // Read through a const view: the buffer's own operator[] would look for a copy to
+        // detach from at every byte.
+        const QByteArray& bytes = buffer_;
+        if (skipLf_ && at_ < bytes.size()) {
+            if (bytes[at_] == '\n') ++at_;
             skipLf_ = false;
             from = at_;
         }
-        for (qsizetype i = from; i < buffer_.size(); ++i) {
-            const char c = buffer_[i];
+        for (qsizetype i = from; i < bytes.size(); ++i) {
+            const char c = bytes[i];
             if (c != '\r' && c != '\n') continue;
-            QString line = fromCp1254(QByteArrayView(buffer_).sliced(at_, i - at_));
+            QString line = fromCp1254(QByteArrayView(bytes).sliced(at_, i - at_));
             at_ = i + 1;
             if (c == '\r') {
-                if (at_ < buffer_.size()) {
-                    if (buffer_[at_] == '\n') ++at_;
+                if (at_ < bytes.size()) {
+                    if (bytes[at_] == '\n') ++at_;
                 } else {
                     skipLf_ = true;
                 }

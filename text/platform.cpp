@@ -12,12 +12,14 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
+#include <sys/sysmacros.h>
 #endif
-
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #endif
 
@@ -31,6 +33,17 @@ bool syncToDisk(int fd) {
 }
 
 void syncFolderToDisk(const QString&) {}
+
+bool writeAt(int fd, qint64 offset, const char* data, qint64 size) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD written = 0;
+    return handle != INVALID_HANDLE_VALUE &&
+           WriteFile(handle, data, static_cast<DWORD>(size), &written, &at) != 0 &&
+           written == static_cast<DWORD>(size);
+}
 
 InputWait waitForInput(qintptr, int) {
     return InputWait::NotHere;
@@ -48,6 +61,18 @@ bool stderrIsTerminal() {
 
 FileLockResult lockFileExclusive(const QString&, qintptr&, qint64&) {
     return FileLockResult::NotHere;
+}
+
+FileLockResult lockFolderExclusive(const QString&, qintptr&, qint64&) {
+    return FileLockResult::NotHere;
+}
+
+bool processRuns(qint64) {
+    return true;
+}
+
+std::optional<FileIdentity> fileIdentity(const QString&) {
+    return std::nullopt;
 }
 
 void closeLockedFile(qintptr) {}
@@ -73,6 +98,10 @@ SocketWait waitForSocket(qintptr socket, bool forWrite, qintptr, int millisecond
 
 bool syncToDisk(int fd) {
     return ::fsync(fd) == 0;
+}
+
+bool writeAt(int fd, qint64 offset, const char* data, qint64 size) {
+    return ::pwrite(fd, data, static_cast<std::size_t>(size), static_cast<off_t>(offset)) == size;
 }
 
 void syncFolderToDisk(const QString& folder) {
@@ -127,6 +156,30 @@ void writePid(int fd) {
     [[maybe_unused]] const ssize_t written = ::pwrite(fd, text.constData(), text.size(), 0);
 }
 
+// The process holding the flock of the open file `fd`, as the kernel lists it; 0 when it does
+// not say.
+qint64 flockHolder(int fd) {
+#ifdef __linux__
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return 0;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return 0;
+    // "3: FLOCK  ADVISORY  WRITE 24061 fe:00:10960682 0 EOF"; a waiter's line holds "->".
+    const QByteArray device = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') +
+                              ':' +
+                              QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') +
+                              ':' + QByteArray::number(static_cast<quint64>(st.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        if (line.contains("->")) continue;
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 6 && f[1] == "FLOCK" && f[5] == device) return f[4].toLongLong();
+    }
+#else
+    (void)fd;
+#endif
+    return 0;
+}
+
 }  // namespace
 
 FileLockResult lockFileExclusive(const QString& path, qintptr& handle, qint64& owner) {
@@ -138,7 +191,12 @@ FileLockResult lockFileExclusive(const QString& path, qintptr& handle, qint64& o
     if (fd < 0) return FileLockResult::Unlockable;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        if (error == EWOULDBLOCK) owner = pidIn(fd);
+        if (error == EWOULDBLOCK) {
+            // The id in the file may be a stale one its holder could not overwrite (a file
+            // of another user): the kernel's word counts first.
+            owner = flockHolder(fd);
+            if (owner == 0 && processRuns(pidIn(fd))) owner = pidIn(fd);
+        }
         ::close(fd);
         return error == EWOULDBLOCK ? FileLockResult::InUse : FileLockResult::Unlockable;
     }
@@ -147,8 +205,33 @@ FileLockResult lockFileExclusive(const QString& path, qintptr& handle, qint64& o
     return FileLockResult::Held;
 }
 
+FileLockResult lockFolderExclusive(const QString& folder, qintptr& handle, qint64& owner) {
+    const QByteArray name = QFile::encodeName(folder);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FileLockResult::Unlockable;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK) owner = flockHolder(fd);
+        ::close(fd);
+        return error == EWOULDBLOCK ? FileLockResult::InUse : FileLockResult::Unlockable;
+    }
+    handle = fd;
+    return FileLockResult::Held;
+}
+
 void closeLockedFile(qintptr handle) {
     if (handle >= 0) ::close(static_cast<int>(handle));  // closing drops the lock
+}
+
+std::optional<FileIdentity> fileIdentity(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
+bool processRuns(qint64 pid) {
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 WakePipe openWakePipe() {

@@ -4,12 +4,17 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace varnel {
 
 // Writes what the system holds of the open file with this C runtime descriptor to the disk
 // (fsync, FlushFileBuffers). False when the system says it could not.
 bool syncToDisk(int fd);
+
+// Writes `size` bytes at `offset` of the open file with this C runtime descriptor in one call,
+// leaving its position as it was. False when not all were written.
+bool writeAt(int fd, qint64 offset, const char* data, qint64 size);
 
 // Writes a folder's entries (the names of new files) to the disk where the system keeps them
 // apart from the files; a no-op where it does not.
@@ -46,7 +51,22 @@ bool stderrIsTerminal();
 // not known). NotHere: the platform has no such lock; the caller uses Qt's lock file.
 enum class FileLockResult { Held, InUse, Unlockable, NotHere };
 FileLockResult lockFileExclusive(const QString& path, qintptr& handle, qint64& owner);
+// The same lock on a folder itself, which cannot be deleted or replaced under its holder as a
+// file in it can. InUse: `owner` is the holder's id as the system tells it (0 when it does
+// not). Unlockable: this folder cannot be locked (a file system without such locks).
+FileLockResult lockFolderExclusive(const QString& folder, qintptr& handle, qint64& owner);
 void closeLockedFile(qintptr handle);
+// Which file a path names now (its device and inode); none where the platform does not say
+// or nothing is there. Two paths or two moments give the same identity for the same file.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+std::optional<FileIdentity> fileIdentity(const QString& path);
+
+// False when no process of this id runs (a pid left in a file by a program that is gone).
+bool processRuns(qint64 pid);
 
 // A self-pipe: a byte written to `write` ends another thread's socket wait on `read` at once.
 // Both ends are -1 where it could not be made or the platform has none; waits then run to

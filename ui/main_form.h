@@ -31,11 +31,11 @@ class QRadioButton;
 class QTabWidget;
 class QTableView;
 class QTimer;
-class QSqlTableModel;
 
 namespace varnel {
 
 class PictureBox;
+class ResultsGridModel;
 class SheetImagePane;
 
 struct ProgramState;
@@ -154,7 +154,8 @@ class MainForm : public QWidget {
     // The grid on "okuma": detached while the batch start rebuilds the table.
     void attachGrid();
     void detachGrid();
-    void refreshGrid(bool toLastRecord);
+    // The new rows, or all of them again (`reread`) after a deletion.
+    void refreshGrid(bool toLastRecord, bool reread = false);
     void showPendingRows();
     void setupGridColumns();
     void updateRecordCounter();
@@ -184,7 +185,7 @@ class MainForm : public QWidget {
     PictureBox* Picture2_ = nullptr;
     PictureBox* Picture3_ = nullptr;
     QTableView* DBGrid1_ = nullptr;
-    QSqlTableModel* gridModel_ = nullptr;
+    ResultsGridModel* gridModel_ = nullptr;
     QTimer* gridRefresh_ = nullptr;
     QElapsedTimer lastGridRefresh_;
     QLabel* Data1Caption_ = nullptr;

@@ -14,7 +14,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include "batch/batch_start.h"
 #include "batch/program.h"
 #include "batch/program_state.h"
+#include "batch/results_grid_model.h"
 #include "formdef/form_reader.h"
 #include "settings/settings_file.h"
 #include "text/folder.h"

@@ -2,11 +2,11 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QSqlTableModel>
 #include <QTableView>
 #include <QTimer>
 
 #include "batch/program_state.h"
+#include "batch/results_grid_model.h"
 #include "ui/main_form.h"
 #include "ui/sheet_image_pane.h"
 
@@ -35,7 +35,6 @@ void MainForm::attachGrid() {
     const Quiet quiet(quietSelection_);
     gridModel_ = state_->results.createGridModel(this);
     if (!gridModel_) return;
-    while (gridModel_->canFetchMore()) gridModel_->fetchMore();
     DBGrid1_->setModel(gridModel_);
     connect(DBGrid1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -47,15 +46,18 @@ void MainForm::attachGrid() {
     updateRecordCounter();
 }
 
-void MainForm::refreshGrid(bool toLastRecord) {
+void MainForm::refreshGrid(bool toLastRecord, bool reread) {
     const Quiet quiet(quietSelection_);
     lastGridRefresh_.start();
     if (!gridModel_) {
         attachGrid();
     } else {
         const int row = DBGrid1_->currentIndex().row();
-        gridModel_->select();
-        while (gridModel_->canFetchMore()) gridModel_->fetchMore();
+        // Without a deletion only the sheets stored since the last look are read.
+        if (reread)
+            gridModel_->reload();
+        else
+            gridModel_->fetchNewRows();
         const int rows = gridModel_->rowCount();
         if (rows > 0) DBGrid1_->selectRow(toLastRecord ? rows - 1 : std::clamp(row, 0, rows - 1));
     }
@@ -113,7 +115,7 @@ void MainForm::updateRecordCounter() {
 void MainForm::Command13_Click() {
     if (!gridModel_ || !DBGrid1_->currentIndex().isValid()) return;
     state_->results.deleteRecordAt(DBGrid1_->currentIndex().row());
-    refreshGrid(false);
+    refreshGrid(false, true);
     // The sheet pane follows to the row that took the deleted one's place; the scans stay.
     if (sheetPane_ && sheetPane_->isVisible()) chooseSheetRow(DBGrid1_->currentIndex().row());
 }

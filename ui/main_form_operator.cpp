@@ -206,8 +206,21 @@ void MainFormOperator::setBusyCursor(bool busy) {
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
+// A handler run inside one of the batch's event passes may have ended the program: the batch
+// around it must end too, rather than read on with the window gone.
+void MainFormOperator::endIfEnded() const {
+    if (window_.ended()) throw ProgramEnd{};
+}
+
 void MainFormOperator::yield() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    endIfEnded();
+}
+
+void MainFormOperator::waitForEvents() {
+    // The timers run, so the wait ends at the next tick at the latest.
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    endIfEnded();
 }
 
 void MainFormOperator::setTimer1Enabled(bool enabled) {

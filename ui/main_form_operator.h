@@ -27,10 +27,13 @@ class MainFormOperator final : public Operator {
     void setDefaultButton(Control control) override;
     void setBusyCursor(bool busy) override;
     void yield() override;
+    void waitForEvents() override;
     void setTimer1Enabled(bool enabled) override;
     qint64 nowMs() override;
 
   private:
+    void endIfEnded() const;
+
     MainForm& window_;
     // Beside the questions until an empty one comes.
     PagePicture picture_;

@@ -17,8 +17,16 @@ namespace {
 // The type column in Turkish, whatever the system's language: Qt's Turkish catalogue has no
 // "Folder", and a file's type would be the system's description of its contents. A file is
 // named by its extension, as Windows names a type it does not know ("DAT Dosyası").
+// Types and icons come from the name alone: Qt's own provider opens a file whose name says
+// nothing ("okuma.mdb-shm") to guess its type from its bytes, and on POSIX closing that
+// descriptor drops every lock the program's SQLite connection holds on the file; the next
+// program that opens the database then takes its shared memory for unused and resets it.
 class TurkishFileTypes : public QFileIconProvider {
   public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override {
+        return QFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
     QString type(const QFileInfo& info) const override {
         if (info.isDir()) return QStringLiteral("Klasör");
         if (info.suffix().isEmpty()) return QStringLiteral("Dosya");
@@ -46,6 +54,8 @@ void fitColumns(QFileDialog& dialog) {
 
 // Qt's own dialog for opening, its list in Turkish and whole.
 void openingDialog(QFileDialog& dialog, TurkishFileTypes& types) {
+    // A platform's own dialog (another toolkit's) may guess types from the files' bytes too.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&types);
     fitColumns(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

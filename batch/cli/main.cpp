@@ -2,6 +2,7 @@
 // support and tests.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -36,9 +37,16 @@ int main(int argc, char** argv) {
     if (!QFileInfo(parsed.options->programDir).isDir())
         return varnel::refuseCall(
             kProgram, QStringLiteral("program klasörü yok: ") + parsed.options->programDir);
+    // As the dialog takes a choice: the data file's folder must be there.
+    if (!QFileInfo(parsed.options->dataFile).absoluteDir().exists())
+        return varnel::refuseCall(
+            kProgram, QStringLiteral("veri dosyasının klasörü yok: ") + parsed.options->dataFile);
+    // Each line is out as soon as it is told: a runner killed mid-batch leaves a transcript
+    // that ends with its last event, not a buffer's worth before it.
     const auto line = [](const QString& text) {
-        std::fputs(text.toUtf8().constData(), stdout);
-        std::fputc('\n', stdout);
+        const QByteArray bytes = text.toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+        std::fflush(stdout);
     };
     std::function<void(const QString&)> progress;
     if (varnel::stderrIsTerminal()) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "formdef/cli/sheet_command.h"
+#include "formdef/form_damage.h"
 #include "formdef/form_json.h"
 #include "formdef/form_reader.h"
 #include "formdef/form_warnings.h"
@@ -45,7 +46,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "varnel-form: %s okunamadı.\n", argv[1]);
         return 1;
     }
-    const QByteArray json = formDefinitionJson(*form, formWarnings(*form));
+    std::vector<FormWarning> warnings = formWarnings(*form);
+    for (const QString& reason : formFileDamage(path, *form))
+        warnings.push_back({FormWarning::Kind::Damaged, 0, reason});
+    const QByteArray json = formDefinitionJson(*form, warnings);
     std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct ReaderContext {
     const bool& ShowRawReply;
     const qint64& SheetCount;  // the accepted sheets' count; an accepted sheet's "Sira"
     const ConditionRoutine answer;
+    // For a reader that puts a sheet out as it reads it, before the program stores it: told
+    // true before that read and false when the read brought no sheet, so that a program ended
+    // in between names the sheet at its next start. The engine settles it after the turn;
+    // none where nothing needs the note (a set-up that only asks a reader its limits).
+    const std::function<void(bool)> sheetOut = {};
 };
 
 // The output trays: 1 takes the accepted sheets, 2 the error sheets.

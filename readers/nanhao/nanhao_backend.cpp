@@ -140,12 +140,16 @@ TurnOutcome NanhaoBackend::turn(Sheet& sheet) {
                             Buttons::Ok);
             throw ProgramEnd{};
         }
+        // The reader puts the sheet out as it reads it: from here a program that ends before
+        // the sheet is stored leaves a sheet that is nowhere.
+        if (ctx_.sheetOut) ctx_.sheetOut(true);
         if (omrUsb_->OmrS(kFetchSheet.constData()) > 0) {
             QByteArray buffer(kReplyLength, ' ');
             omrUsb_->OmrG(buffer.data());
             reply = fromCp1254(buffer.left(kReplyLength));
             break;
         }
+        if (ctx_.sheetOut) ctx_.sheetOut(false);
         const ErrorAnswer answer = askAboutError();
         if (answer == ErrorAnswer::GoOn) continue;
         if (answer == ErrorAnswer::Stop) return TurnOutcome::EndBatch;

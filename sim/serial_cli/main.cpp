@@ -16,8 +16,10 @@
 #include "pty_link.h"
 #include "sim/deck_feed.h"
 #include "sim/deck_generator.h"
+#include "sim/serial_line.h"
 #include "sim/serial_reader.h"
 #include "text/folder.h"
+#include "text/platform.h"
 #include "text/program_usage.h"
 #include "text/textfile.h"
 
@@ -38,21 +40,14 @@ const varnel::ProgramUsage kProgram{
         "klasörüne \"COMn\" olarak bağlar ve destenin kağıtlarını verir; SIGTERM ya da\n"
         "SIGINT ile durur.\n")};
 
-// Writes the answer at the line's speed: 10 bits a character (7 data bits, 2 stop bits).
-void sendPaced(int fd, const QByteArray& bytes, int baud, bool pace) {
-    constexpr qsizetype kChunk = 16;
-    for (qsizetype at = 0; at < bytes.size(); at += kChunk) {
-        const QByteArray chunk = bytes.mid(at, kChunk);
-        for (qsizetype done = 0; done < chunk.size();) {
-            const ssize_t n = ::write(fd, chunk.constData() + done,
-                                      static_cast<std::size_t>(chunk.size() - done));
-            if (n <= 0) return;
-            done += n;
-        }
-        if (pace)
-            std::this_thread::sleep_for(
-                std::chrono::microseconds(chunk.size() * 10 * 1000000 / baud));
+// Writes all of `bytes`, as far as the terminal takes them.
+bool writeAll(int fd, const char* bytes, qsizetype count) {
+    for (qsizetype done = 0; done < count;) {
+        const ssize_t n = ::write(fd, bytes + done, static_cast<std::size_t>(count - done));
+        if (n <= 0) return false;
+        done += n;
     }
+    return true;
 }
 
 // Sleeps `ms` milliseconds, or less when the simulator is told to stop.
@@ -129,6 +124,11 @@ int main(int argc, char** argv) {
                 qPrintable(pty.device), qPrintable(source));
     std::fflush(stdout);
 
+    // Paced, the pseudo-terminal is a line at the speed the program set: its commands come in
+    // and the answers go out a character time a character (the terminal itself would hand
+    // both over at once). The waits are short; the system must not stretch them.
+    varnel::setFineTimerSlack();
+    varnel::sim::SerialLine line;
     std::size_t traysWritten = 0;
     QByteArray partial;  // the start of a command whose CR has not come yet
     while (!stopRequested) {
@@ -137,11 +137,17 @@ int main(int argc, char** argv) {
         char buffer[512];
         const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
         if (n <= 0) continue;
+        // Written by the program no later than now.
+        const auto written = varnel::sim::SerialLine::Clock::now();
         partial.append(buffer, static_cast<qsizetype>(n));
         // One command at a time, so that the answer to "?" can be held back on its own.
         for (qsizetype cr = partial.indexOf('\r'); cr >= 0; cr = partial.indexOf('\r')) {
             const QByteArray command = partial.left(cr + 1);
             partial.remove(0, cr + 1);
+            if (pace) {
+                line.setBaud(varnel::sim::ptyBaud(pty));
+                line.receive(command.size(), written);
+            }
             const QByteArray answer = reader.take(command);
             // The log is up to date before the program hears the answer.
             if (!trayFile.isEmpty() && reader.trays().size() != traysWritten) {
@@ -150,7 +156,13 @@ int main(int argc, char** argv) {
             }
             if (answer.isEmpty()) continue;
             if (statusDelayMs > 0 && command == "?\r") holdBack(statusDelayMs);
-            sendPaced(pty.master, answer, varnel::sim::ptyBaud(pty), pace);
+            const auto write = [&](const char* bytes, qsizetype count) {
+                return writeAll(pty.master, bytes, count);
+            };
+            if (pace)
+                line.send(answer, write);
+            else
+                write(answer.constData(), answer.size());
         }
     }
     if (!trayFile.isEmpty()) varnel::writeTextLines(trayFile, reader.trayLog());

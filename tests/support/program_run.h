@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,6 +42,10 @@ class ProgramRun {
     sim::Deck deck;
     std::vector<std::pair<QString, QString>> libraries;  // built file, name beside the program
 
+    // Sees every message box before it is answered; may end the program (throw ProgramEnd),
+    // as a program killed while the box is shown.
+    std::function<void(const QString&)> beforeMessage;
+
     ProgramRun() { ensureApplication(); }
 
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -53,7 +58,7 @@ class ProgramRun {
         EXPECT_TRUE(writeSettingsFile(dir_.path(), settings));
         EXPECT_TRUE(writeTextLines(path(QStringLiteral("sinav.fmt")), form));
         EXPECT_TRUE(sim::writeDeckFile(path(QStringLiteral("sim-deck.txt")), deck));
-        op_ = std::make_unique<ScriptedOperator>(answers);
+        op_ = std::make_unique<HookedOperator>(answers, beforeMessage);
         ProgramState state(*op_);
         op_->setTicks(&state.ticks);
         op_->setOpenFileAnswer(path(QStringLiteral("sonuc.dat")));
@@ -90,6 +95,17 @@ class ProgramRun {
     QString command1() const { return command1_; }
 
   private:
+    struct HookedOperator : ScriptedOperator {
+        HookedOperator(const QStringList& answers, std::function<void(const QString&)> hook)
+            : ScriptedOperator(answers), hook_(std::move(hook)) {}
+        Answer message(const QString& text, Buttons buttons, Icon icon,
+                       const std::optional<QString>& title) override {
+            if (hook_) hook_(text);
+            return ScriptedOperator::message(text, buttons, icon, title);
+        }
+        std::function<void(const QString&)> hook_;
+    };
+
     QTemporaryDir dir_;
     std::unique_ptr<ScriptedOperator> op_;
     QString command1_;
