@@ -32,6 +32,8 @@ class ResultsGridModel final : public QAbstractTableModel {
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                        int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The column of the field `name`; -1 when the table has none.
+    int fieldIndex(const QString& name) const { return int(fields_.indexOf(name)); }
 
     // Adds the records stored since the last look, at the end; reads nothing else.
     void fetchNewRows();

@@ -8,12 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlRecord>
-#include <QSqlTableModel>
 #include <QTimer>
 #include <algorithm>
 
 #include "batch/program_state.h"
+#include "batch/results_grid_model.h"
 #include "ui/main_form.h"
 #include "ui/open_dialog.h"
 #include "ui/sheet_image_pane.h"
@@ -147,7 +146,9 @@ void MainForm::chooseSheetRow(int row) {
 void MainForm::showSheetImages() {
     ReaderBackend* reader = state_->batch.reader;
     if (!reader || !gridModel_ || paneRow_ < 0 || paneRow_ >= gridModel_->rowCount()) return;
-    const QVariant sira = gridModel_->record(paneRow_).value(QStringLiteral("Sira"));
+    const int column = gridModel_->fieldIndex(QStringLiteral("Sira"));
+    if (column < 0) return;
+    const QVariant sira = gridModel_->data(gridModel_->index(paneRow_, column), Qt::EditRole);
     if (!sira.isValid() || sira.isNull()) return;
     if (sheetPane_ && sheetPane_->isVisible() && sheetPane_->sira() == sira.toLongLong()) return;
     std::vector<SheetImage> pages = reader->sheetImages(sira.toLongLong());
