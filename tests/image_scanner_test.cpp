@@ -826,3 +826,35 @@ TEST(ScannerBatch, ATwoSidedFormOnASimplexScannerIsRefusedAtSetUp) {
         << all.toStdString();
     EXPECT_TRUE(b.evidence().isEmpty());
 }
+
+// The feeder puts a sheet out as it scans it: a program that ends before the sheet is decided
+// on names it at the next start.
+TEST(ScannerBatch, ASheetScannedButNeverDecidedOnIsNamedAtTheNextStart) {
+    testBackend({u"test-picture \"Grid\""_qs});
+    ScannerBatch b;
+    struct EndsAtTheSecondPage : ScriptedOperator {
+        int pages = 0;
+        void showDisplay(const QString& text) override {
+            ScriptedOperator::showDisplay(text);
+            if (text.startsWith(u"Okunamayan sayfa"_qs) && ++pages == 2) throw ProgramEnd{};
+        }
+    } op;
+    {
+        ProgramState state(op);
+        programStart(state, b.dir.path());
+        selectReader(state.settings, ReaderKind::Image);
+        state.settings.imageSource = ImageSource::Scanner;
+        state.settings.imageScanner = u"test:0"_qs;
+        state.settings.secondTray = true;
+        op.setOpenFileAnswer(b.data());
+        EXPECT_THROW(startOrContinueBatch(state, u"deneme"_qs), ProgramEnd);
+    }
+    ScriptedOperator again;
+    {
+        ProgramState state(again);
+        programStart(state, b.dir.path());
+    }
+    const QString all = again.transcript().join(u'\n');
+    EXPECT_TRUE(all.contains(u"Son okunan kağıt (1. kağıt) kaydedilmedi: yeniden okutunuz."_qs))
+        << all.toStdString();
+}

@@ -128,8 +128,12 @@ TurnOutcome ImageBackend::turn(Sheet& sheet) {
     doubtful_.clear();
     for (;;) {
         reasonInHand_.clear();
+        // A scanner's feeder puts the sheet out as it scans it: from here a program that ends
+        // before the sheet is stored leaves a sheet that is nowhere.
+        if (scanner_ && ctx_.sheetOut) ctx_.sheetOut(true);
         std::optional<image::PageReading> front = ahead_->take();
         if (!front) {
+            if (scanner_ && ctx_.sheetOut) ctx_.sheetOut(false);
             ReaderCondition condition;
             if (const QString fault = scanner_ ? scanner_->fault() : QString(); !fault.isEmpty()) {
                 condition =
