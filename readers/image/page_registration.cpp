@@ -139,8 +139,7 @@ std::vector<int> extremes(const std::vector<Blob>& blobs, double dx, double dy, 
 
 bool darkAt(const cv::Mat& dark, const cv::Point2d& p) {
     // Also false for a point that is not a number (a degenerate mapping of a garbled page).
-    if (!(p.x > -0.5 && p.y > -0.5 && p.x < dark.cols - 0.5 && p.y < dark.rows - 0.5))
-        return false;
+    if (!(p.x > -0.5 && p.y > -0.5 && p.x < dark.cols - 0.5 && p.y < dark.rows - 0.5)) return false;
     const int x = int(std::lround(p.x)), y = int(std::lround(p.y));
     if (x < 0 || y < 0 || x >= dark.cols || y >= dark.rows) return false;
     return dark.at<uchar>(y, x) != 0;
