@@ -1,4 +1,5 @@
 #include <cstdio>
+
 #include "image/page_file.h"
 #include "image/page_reading.h"
 #include "tests/support/gui_app.h"

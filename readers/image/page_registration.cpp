@@ -124,7 +124,8 @@ Search search(const cv::Mat& grey, double pxPerMm, double markMm, Registration& 
     const cv::Rect parts[] = {cv::Rect(0, 0, w, h), cv::Rect(s.small.cols - w, 0, w, h),
                               cv::Rect(0, s.small.rows - h, w, h),
                               cv::Rect(s.small.cols - w, s.small.rows - h, w, h)};
-    for (int k = 0; k < 4; ++k) findBlobs(s.dark, parts[k], k, expect, s.blobs);
+    for (int corner = 0; corner < 4; ++corner)
+        findBlobs(s.dark, parts[corner], corner, expect, s.blobs);
     return s;
 }
 
