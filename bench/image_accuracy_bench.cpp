@@ -10,13 +10,15 @@
 // goes to stderr.
 //
 //   build/bench/image_accuracy_bench [SHEETS [SET:DPI ...]]   # 1000 a set, every set
-//   VARNEL_ACCURACY_KEEP=DIR keeps the folder of every batch with a wrong character.
+//   VARNEL_ACCURACY_KEEP=DIR keeps the folder of every batch with a wrong character;
+//   VARNEL_ACCURACY_FROM=N starts at batch N (25 sheets a batch), to read one batch again.
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "tests/support/gui_app.h"
 #include "tests/support/page_accuracy.h"
@@ -31,9 +33,17 @@ constexpr int kBatch = 25;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // bench/run calls every benchmark with the options of Google Benchmark: this long run
+    // (about a quarter of an hour for the full figure) is left to be run by hand.
+    if (argc > 1 && std::string_view(argv[1]).starts_with("--benchmark")) {
+        std::fprintf(stderr, "image_accuracy_bench: run by hand for the full figure\n");
+        return 0;
+    }
     varnel::testing::guiApp();
     // VARNEL_ACCURACY_KEEP=DIR keeps every batch with a wrong character under DIR.
     const QString keep = qEnvironmentVariable("VARNEL_ACCURACY_KEEP");
+    // VARNEL_ACCURACY_FROM=N starts at the batch N (from 0) of each set, to read it again.
+    const int first = qEnvironmentVariableIntValue("VARNEL_ACCURACY_FROM");
     const int sheets = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     std::vector<std::pair<QString, int>> sets;
     for (int k = 2; k < argc; ++k) {
@@ -58,7 +68,7 @@ int main(int argc, char** argv) {
         varnel::testing::AccuracyCount total;
         QElapsedTimer clock;
         clock.start();
-        for (int done = 0, batch = 0; done < sheets; done += kBatch, ++batch) {
+        for (int done = 0, batch = first; done < sheets; done += kBatch, ++batch) {
             varnel::testing::AccuracyRun run;
             run.form = forms[batch % 4];
             run.set = set;
@@ -71,7 +81,7 @@ int main(int argc, char** argv) {
             for (const QString& line : c.wrongLines)
                 std::fprintf(stderr, "seed %u: %s\n", run.seed, qPrintable(line));
             // The batch's folder (pages, data file, transcript) kept to look at.
-            if ((c.wrong || qEnvironmentVariableIsSet("KEEPALL")) && !keep.isEmpty()) {
+            if (c.wrong && !keep.isEmpty()) {
                 const QString to =
                     QStringLiteral("%1/%2-%3-%4").arg(keep, set).arg(dpi).arg(run.seed);
                 QDir().mkpath(keep);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kInk = 0.5;              // darker than halfway from white to black
 constexpr double kStrokeCover = 1.0 / 6;  // of the inside
-constexpr double kStrokeReach = 0.7;      // of the inside's width or height
+constexpr double kStrokeReach = 0.6;      // of the inside's width or height
 constexpr double kStrokeSpan = 0.45;      // of the other one: a fill from the bottom up
 constexpr double kFillCover = 0.6;        // of the inside: less is strokes, not a fill
 constexpr double kStrokeCore = 0.7;       // a stroke's core this dark shows a black pencil

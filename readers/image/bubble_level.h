@@ -4,10 +4,13 @@
 //
 // The rule: the level is the mean darkness inside the bubble's outline (the outline itself
 // and a rim inside it are left out, so a printed outline reads 0). When the pencil inside
-// covers at least a sixth of it and reaches across most of its width and height (a partial
-// fill, a tick, a cross), the level is the darkness of that pencil instead: a tick or a
-// cross is a mark, as dark as its strokes. An eraser's smudge is light all over and keeps its
-// mean; a stray dot or the printed label reaches across too little to count as strokes.
+// (darker than halfway to the print's black) covers at least a sixth of it and reaches across
+// 60 % of its width or height and 45 % of the other (a tick, a cross, a fill from the bottom
+// up), the level is the darkness of that pencil instead, taken at the cores of its strokes: a
+// tick or a cross is a mark as dark as a fill of the same pencil. Strokes narrower than the
+// scan's blur show lighter than their pencil, so where the pencil covers less than 60 % of the
+// inside a core 70 % as dark as the print counts as black. An eraser's smudge is light all
+// over and keeps its mean; a stray dot or the printed label covers too little to count.
 
 #include <opencv2/core.hpp>
 
