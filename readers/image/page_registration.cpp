@@ -476,18 +476,25 @@ std::vector<std::size_t> inliers(const Fitted& f, const cv::Matx33d& h, double t
 // The homography through the found points, from the mapping `h` they were found with. When
 // `h` already puts most of them in place, a least-squares fit to those: RANSAC's models
 // through four points each would carry the bars' noise out to the far corner and leave out a
-// corner that fits. From a rougher mapping, RANSAC picks the points first.
-cv::Matx33d fitted(const Fitted& f, const cv::Matx33d& h, double tolerance) {
+// corner that fits. From a rougher mapping, RANSAC with the wide tolerance picks the points
+// first (a bar taken for its neighbour lies farther out), then least squares with the narrow
+// one.
+cv::Matx33d fitted(const Fitted& f, const cv::Matx33d& h, double tolerance, double wide) {
     if (f.mm.size() < 8) return h;
     cv::Matx33d out = h;
     std::vector<std::size_t> in = inliers(f, h, tolerance);
     if (5 * in.size() < 4 * f.mm.size()) {
-        const cv::Mat m = cv::findHomography(f.mm, f.px, cv::RANSAC, tolerance);
+        const cv::Mat m = cv::findHomography(f.mm, f.px, cv::RANSAC, wide);
         if (m.empty()) return h;
         out = cv::Matx33d(m);
+        in = inliers(f, out, wide);
+        std::vector<cv::Point2f> mm, px;
+        for (std::size_t i : in) mm.push_back(f.mm[i]), px.push_back(f.px[i]);
+        if (in.size() >= 8)
+            if (const cv::Mat l = cv::findHomography(mm, px, 0); !l.empty()) out = cv::Matx33d(l);
         in = inliers(f, out, tolerance);
     }
-    for (int round = 0; round < 2 && in.size() >= 8; ++round) {
+    for (int round = 0; round < 3 && in.size() >= 8; ++round) {
         std::vector<cv::Point2f> mm, px;
         for (std::size_t i : in) mm.push_back(f.mm[i]), px.push_back(f.px[i]);
         const cv::Mat m = cv::findHomography(mm, px, 0);
@@ -511,7 +518,7 @@ Fitted straighten(const cv::Mat& grey, const Search& s, const sheet::SheetGeomet
     r.mmToPx = unscale * p.h;
     r.pxPerMm = scaleAt(r.mmToPx, {g.pageWidth / 2, g.pageHeight / 2});
     const auto refit = [&](const Fitted& f) {
-        r.mmToPx = fitted(f, r.mmToPx, std::max(2.0, 0.35 * r.pxPerMm));
+        r.mmToPx = fitted(f, r.mmToPx, std::max(2.0, 0.35 * r.pxPerMm), 1.2 * r.pxPerMm);
         r.pxPerMm = scaleAt(r.mmToPx, {g.pageWidth / 2, g.pageHeight / 2});
     };
     Fitted f;
