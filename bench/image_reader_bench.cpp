@@ -10,6 +10,7 @@
 //   load average at the start stands beside it (`load`), and the processor time a page of
 //   the second over the first's (`cpu_ratio`), the cores it kept busy (`cores_busy`) and the
 //   scaling over those (`scaling_busy`): on a shared machine the other load takes cores.
+//   ImageFolderFewWorkers/2000/4: the same with four workers.
 // - ImageMemory: the headless runner (varnel-batch --reader image) reading a whole batch of
 //   200 and of 20,000 pages: the peak resident memory of each run and their difference
 //   (`growth_mb`).
@@ -139,7 +140,9 @@ void imageFolder(benchmark::State& state) {
     const PageSet& p = pageSet(QStringLiteral("scanner"));
     const int count = int(state.range(0));
     const QString dir = pageFolder(p, QStringLiteral("klasor-%1").arg(count), count);
-    const int cores = processCores();
+    // A second argument reads with that many workers instead of one a core: on a machine
+    // whose other load leaves few cores free, the scaling of a few workers.
+    const int cores = state.range(1) > 0 ? int(state.range(1)) : processCores();
     const double load = loadAverage();
     FolderRun one, all;
     for (auto _ : state) {
@@ -251,6 +254,11 @@ BENCHMARK_CAPTURE(imagePage, scanner, "scanner")->Name("ImagePage/scanner")->Use
 BENCHMARK_CAPTURE(imagePage, phone, "phone")->Name("ImagePage/phone")->UseManualTime();
 BENCHMARK_CAPTURE(imagePage, bilevel, "bilevel")->Name("ImagePage/bilevel")->UseManualTime();
 BENCHMARK(imageFolder)->Name("ImageFolder")->Arg(2000)->Iterations(1)->UseManualTime();
+BENCHMARK(imageFolder)
+    ->Name("ImageFolderFewWorkers")
+    ->Args({2000, 4})
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK(imageMemory)->Name("ImageMemory")->Iterations(1)->UseManualTime();
 
 int main(int argc, char** argv) {

@@ -16,14 +16,21 @@ using varnel::testing::AccuracyRun;
 
 TEST(ImageAccuracy, RandomSheetsOfTheSampleFormsReadToTheGeneratorsLines) {
     varnel::testing::guiApp();
+    // Every set and dpi once, the sample forms in turn; each run has a sheet fed upside down
+    // and a page that must not read.
     const AccuracyRun runs[] = {
         {QStringLiteral("sinav"), QStringLiteral("clean"), 150, 6, 3},
-        {QStringLiteral("sinav"), QStringLiteral("scanner"), 200, 6, 4},
-        {QStringLiteral("sinav"), QStringLiteral("bilevel"), 300, 5, 5},
-        {QStringLiteral("sinav"), QStringLiteral("phone"), 200, 6, 6},
-        {QStringLiteral("deneme"), QStringLiteral("scanner"), 200, 5, 7},
-        {QStringLiteral("anket"), QStringLiteral("bilevel"), 150, 5, 8},
-        {QStringLiteral("kurs"), QStringLiteral("phone"), 200, 5, 9},
+        {QStringLiteral("deneme"), QStringLiteral("clean"), 200, 5, 4},
+        {QStringLiteral("anket"), QStringLiteral("clean"), 300, 6, 5},
+        {QStringLiteral("kurs"), QStringLiteral("scanner"), 150, 6, 6},
+        {QStringLiteral("sinav"), QStringLiteral("scanner"), 200, 6, 7},
+        {QStringLiteral("deneme"), QStringLiteral("scanner"), 300, 5, 8},
+        {QStringLiteral("anket"), QStringLiteral("bilevel"), 150, 6, 9},
+        {QStringLiteral("kurs"), QStringLiteral("bilevel"), 200, 6, 10},
+        {QStringLiteral("sinav"), QStringLiteral("bilevel"), 300, 6, 11},
+        {QStringLiteral("deneme"), QStringLiteral("phone"), 200, 5, 12},
+        // Its fifth page is a photo whose top right corner mark touches the photo's edge.
+        {QStringLiteral("kurs"), QStringLiteral("phone"), 200, 6, 9},
     };
     for (const AccuracyRun& run : runs) {
         SCOPED_TRACE((run.form + u' ' + run.set + u' ' + QString::number(run.dpi)).toStdString());

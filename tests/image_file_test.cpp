@@ -1,6 +1,7 @@
 // Page files decoded for the reader: a scanned PDF page comes out at its scan's resolution,
 // a page printed to PDF (no image covering it) at the sheets' scanning resolution; a garbled
-// page is a page that does not read, with its reason.
+// page, or one whose header claims a huge image, is a page that does not read, with its
+// reason.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <cstdint>
 
 #include "formdef/form_reader.h"
 #include "image/page_file.h"
@@ -37,6 +39,25 @@ QString a4Pdf(const QTemporaryDir& dir, const QString& name, const QImage& pictu
     else
         p.drawImage(QRect(0, 0, pdf.width(), pdf.height()), picture);
     return path;
+}
+
+std::uint32_t crc32(const QByteArray& bytes) {
+    std::uint32_t c = 0xffffffffu;
+    for (const char ch : bytes) {
+        c ^= std::uint8_t(ch);
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+QByteArray bigEndian(std::uint32_t v) {
+    QByteArray out(4, '\0');
+    for (int k = 0; k < 4; ++k) out[k] = char(v >> (24 - 8 * k));
+    return out;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+    return bigEndian(std::uint32_t(data.size())) + type + data + bigEndian(crc32(type + data));
 }
 
 }  // namespace
@@ -87,4 +108,22 @@ TEST(ImageFile, AGarbledPageIsAnErrorWithItsReason) {
     const image::PageReading r = image::readPageFile({path, 1}, expect);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.reason.isEmpty());
+}
+
+// A PNG of a few bytes whose header says 40,000 x 40,000 grey pixels: refused before it is
+// decoded, so that no worker sets aside 1.6 GB for it.
+TEST(ImageFile, AHeaderClaimingAHugeImageIsRefusedUndecoded) {
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dev.png"));
+    QByteArray header = bigEndian(40000) + bigEndian(40000);
+    header += QByteArray("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
+    QFile png(path);
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+              pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+              pngChunk("IEND", {}));
+    png.close();
+    const image::PageImage page = image::readPage(path, 1);
+    EXPECT_TRUE(page.grey.empty());
+    EXPECT_EQ(page.error, QStringLiteral("Görüntü bir cevap kağıdı taraması için çok büyük"));
 }

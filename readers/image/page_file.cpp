@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -32,6 +33,15 @@ std::string localPath(const QString& path) {
 
 QString unreadable() {
     return QStringLiteral("Dosya okunamadı (bozuk ya da desteklenmeyen görüntü)");
+}
+
+// A file whose header claims more pixels than any sheet scan has (A3 at 600 dpi is 70
+// million) is not decoded: every worker would hold that much at once.
+constexpr double kMaxPixels = 120e6;
+
+bool claimsTooMuch(const QString& path) {
+    const QSize size = QImageReader(path).size();  // from the header, where Qt reads it
+    return size.isValid() && double(size.width()) * double(size.height()) > kMaxPixels;
 }
 
 std::unique_ptr<Poppler::Document> openPdf(const QString& path) {
@@ -212,6 +222,8 @@ PageImage readPage(const QString& path, int page) {
                 !mats.empty())
                 m = mats.front();
         } else if (page == 1) {
+            if (claimsTooMuch(path))
+                return {{}, QStringLiteral("Görüntü bir cevap kağıdı taraması için çok büyük")};
             m = cv::imread(localPath(path), cv::IMREAD_GRAYSCALE);
         }
         m = toGrey(m);

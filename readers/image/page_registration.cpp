@@ -27,6 +27,7 @@ struct Blob {
     cv::Point2d centre;  // of its pixels, in the search image
     double size = 0;     // the square root of its box's area
     double fill = 0;     // its pixels over its box
+    int corner = 0;      // the image's corner it was found in: 0-3 as the sheet's corners
 };
 
 cv::Point2d apply(const cv::Matx33d& h, const cv::Point2d& p) {
@@ -60,7 +61,8 @@ cv::Mat halved(const cv::Mat& m) {
 }
 
 // The compact dark blobs of a corner mark's size in a part of the search image.
-void findBlobs(const cv::Mat& dark, const cv::Rect& part, double expect, std::vector<Blob>& blobs) {
+void findBlobs(const cv::Mat& dark, const cv::Rect& part, int corner, double expect,
+               std::vector<Blob>& blobs) {
     // The part's edges inside the image cut what lies across them; the image's own edges
     // may touch a mark a photo took whole, and one cut deeper fails its shape.
     const int innerLeft = part.x > 0 ? 0 : -1, innerTop = part.y > 0 ? 0 : -1;
@@ -80,7 +82,8 @@ void findBlobs(const cv::Mat& dark, const cv::Rect& part, double expect, std::ve
         if (size < 0.55 * expect || size > 1.7 * expect || aspect > 1.35 || fill < 0.38) continue;
         blobs.push_back({{part.x + centroids.at<double>(i, 0), part.y + centroids.at<double>(i, 1)},
                          size,
-                         fill});
+                         fill,
+                         corner});
     }
 }
 
@@ -118,17 +121,20 @@ Search search(const cv::Mat& grey, double pxPerMm, double markMm, Registration& 
     s.darkShare = double(cv::countNonZero(s.dark(middle))) / middle.area();
     const int w = s.small.cols * 3 / 10, h = s.small.rows / 5;
     const double expect = markMm * smallPxPerMm;
-    for (const cv::Rect& part :
-         {cv::Rect(0, 0, w, h), cv::Rect(s.small.cols - w, 0, w, h),
-          cv::Rect(0, s.small.rows - h, w, h), cv::Rect(s.small.cols - w, s.small.rows - h, w, h)})
-        findBlobs(s.dark, part, expect, s.blobs);
+    const cv::Rect parts[] = {cv::Rect(0, 0, w, h), cv::Rect(s.small.cols - w, 0, w, h),
+                              cv::Rect(0, s.small.rows - h, w, h),
+                              cv::Rect(s.small.cols - w, s.small.rows - h, w, h)};
+    for (int corner = 0; corner < 4; ++corner)
+        findBlobs(s.dark, parts[corner], corner, expect, s.blobs);
     return s;
 }
 
-// The indices of the blobs most extreme along a direction, most extreme first.
-std::vector<int> extremes(const std::vector<Blob>& blobs, double dx, double dy, std::size_t count) {
-    std::vector<int> order(blobs.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+// The indices of the blobs of an image corner most extreme towards it, most extreme first.
+std::vector<int> extremes(const std::vector<Blob>& blobs, int corner, std::size_t count) {
+    const double dx = corner % 2 ? 1 : -1, dy = corner / 2 ? 1 : -1;
+    std::vector<int> order;
+    for (std::size_t i = 0; i < blobs.size(); ++i)
+        if (blobs[i].corner == corner) order.push_back(int(i));
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         return blobs[std::size_t(a)].centre.x * dx + blobs[std::size_t(a)].centre.y * dy >
                blobs[std::size_t(b)].centre.x * dx + blobs[std::size_t(b)].centre.y * dy;
@@ -139,8 +145,7 @@ std::vector<int> extremes(const std::vector<Blob>& blobs, double dx, double dy, 
 
 bool darkAt(const cv::Mat& dark, const cv::Point2d& p) {
     // Also false for a point that is not a number (a degenerate mapping of a garbled page).
-    if (!(p.x > -0.5 && p.y > -0.5 && p.x < dark.cols - 0.5 && p.y < dark.rows - 0.5))
-        return false;
+    if (!(p.x > -0.5 && p.y > -0.5 && p.x < dark.cols - 0.5 && p.y < dark.rows - 0.5)) return false;
     const int x = int(std::lround(p.x)), y = int(std::lround(p.y));
     if (x < 0 || y < 0 || x >= dark.cols || y >= dark.rows) return false;
     return dark.at<uchar>(y, x) != 0;
@@ -190,6 +195,7 @@ struct Placement {
     double fit = 0;
     double hits = 0;
     std::array<bool, 4> corners{};  // the sheet's corners the mapping went through
+    bool plausible = false;         // its scale is near the first guess everywhere
 };
 
 // The sheet's corners k (0-3) seen at the blobs `seen[k]` (-1: not seen), the page upright or
@@ -225,6 +231,7 @@ Placement place(const Search& s, const sheet::SheetGeometry& g, const std::array
         const double scale = scaleAt(p.h, at) / s.pxPerMm;
         if (!(scale > 0.6 && scale < 1.6)) return p;
     }
+    p.plausible = true;
     p.fit = trackFit(s, p.h, g);
     p.hits = markHits(s, p.h, g);
     return p;
@@ -237,8 +244,8 @@ Placement place(const Search& s, const sheet::SheetGeometry& g, const std::array
 std::vector<Placement> findCorners(const Search& s, const sheet::SheetGeometry& g) {
     constexpr std::size_t kTries = 3;
     const std::array<std::vector<int>, 4> candidates = {
-        extremes(s.blobs, -1, -1, kTries), extremes(s.blobs, 1, -1, kTries),
-        extremes(s.blobs, -1, 1, kTries), extremes(s.blobs, 1, 1, kTries)};
+        extremes(s.blobs, 0, kTries), extremes(s.blobs, 1, kTries), extremes(s.blobs, 2, kTries),
+        extremes(s.blobs, 3, kTries)};
     std::vector<Placement> rough;
     const auto consider = [&](const std::array<int, 4>& seen) {
         for (int k = 0; k < 4; ++k)
@@ -251,7 +258,10 @@ std::vector<Placement> findCorners(const Search& s, const sheet::SheetGeometry& 
                 rough = {p};
                 return true;
             }
-            if (p.hits >= kRoughHits) rough.push_back(p);
+            // Through three corners of a photo the mapping may miss every bar and still lead
+            // the walk along the track from the corner it went through.
+            const bool three = std::count(seen.begin(), seen.end(), -1) == 1;
+            if (p.hits >= kRoughHits || (three && p.plausible)) rough.push_back(p);
         }
         return false;
     };
@@ -466,18 +476,25 @@ std::vector<std::size_t> inliers(const Fitted& f, const cv::Matx33d& h, double t
 // The homography through the found points, from the mapping `h` they were found with. When
 // `h` already puts most of them in place, a least-squares fit to those: RANSAC's models
 // through four points each would carry the bars' noise out to the far corner and leave out a
-// corner that fits. From a rougher mapping, RANSAC picks the points first.
-cv::Matx33d fitted(const Fitted& f, const cv::Matx33d& h, double tolerance) {
+// corner that fits. From a rougher mapping, RANSAC with the wide tolerance picks the points
+// first (a bar taken for its neighbour lies farther out), then least squares with the narrow
+// one.
+cv::Matx33d fitted(const Fitted& f, const cv::Matx33d& h, double tolerance, double wide) {
     if (f.mm.size() < 8) return h;
     cv::Matx33d out = h;
     std::vector<std::size_t> in = inliers(f, h, tolerance);
     if (5 * in.size() < 4 * f.mm.size()) {
-        const cv::Mat m = cv::findHomography(f.mm, f.px, cv::RANSAC, tolerance);
+        const cv::Mat m = cv::findHomography(f.mm, f.px, cv::RANSAC, wide);
         if (m.empty()) return h;
         out = cv::Matx33d(m);
+        in = inliers(f, out, wide);
+        std::vector<cv::Point2f> mm, px;
+        for (std::size_t i : in) mm.push_back(f.mm[i]), px.push_back(f.px[i]);
+        if (in.size() >= 8)
+            if (const cv::Mat l = cv::findHomography(mm, px, 0); !l.empty()) out = cv::Matx33d(l);
         in = inliers(f, out, tolerance);
     }
-    for (int round = 0; round < 2 && in.size() >= 8; ++round) {
+    for (int round = 0; round < 3 && in.size() >= 8; ++round) {
         std::vector<cv::Point2f> mm, px;
         for (std::size_t i : in) mm.push_back(f.mm[i]), px.push_back(f.px[i]);
         const cv::Mat m = cv::findHomography(mm, px, 0);
@@ -501,7 +518,7 @@ Fitted straighten(const cv::Mat& grey, const Search& s, const sheet::SheetGeomet
     r.mmToPx = unscale * p.h;
     r.pxPerMm = scaleAt(r.mmToPx, {g.pageWidth / 2, g.pageHeight / 2});
     const auto refit = [&](const Fitted& f) {
-        r.mmToPx = fitted(f, r.mmToPx, std::max(2.0, 0.35 * r.pxPerMm));
+        r.mmToPx = fitted(f, r.mmToPx, std::max(2.0, 0.35 * r.pxPerMm), 1.2 * r.pxPerMm);
         r.pxPerMm = scaleAt(r.mmToPx, {g.pageWidth / 2, g.pageHeight / 2});
     };
     Fitted f;

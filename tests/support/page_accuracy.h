@@ -295,6 +295,16 @@ class PageOperator : public ScriptedOperator {
 
     const std::vector<Typed>& typed() const { return typed_; }
 
+    // A sheet that must read but did not ("Okunamayan sayfa: 00003-a.jpg") moves every later
+    // sheet one place from the count of sheets read.
+    void showDisplay(const QString& text) override {
+        ScriptedOperator::showDisplay(text);
+        static const QRegularExpression unread(QStringLiteral("^Okunamayan sayfa: (\\S+)"));
+        const QRegularExpressionMatch m = unread.match(text);
+        if (!m.hasMatch() || m.captured(1).contains(QStringLiteral("-b."))) return;
+        const auto sheet = scanned_.sheetOf.find(m.captured(1));
+        if (sheet != scanned_.sheetOf.end() && sheet->second >= 0) ++skipped_;
+    }
     void paintWindow(int window, Rgb colour) override {
         ScriptedOperator::paintWindow(window, colour);
         if (colour == kHighlightError) window_ = window;
@@ -322,6 +332,7 @@ class PageOperator : public ScriptedOperator {
         // the sheet is put aside.
         if (repeats_ <= 3) return Answer::Yes;
         repeats_ = 0;
+        ++skipped_;
         return Answer::No;
     }
     std::optional<QString> input(const QString& prompt, const QString& title,
@@ -329,7 +340,7 @@ class PageOperator : public ScriptedOperator {
         if (prompt != QStringLiteral("Lütfen yazınız"))
             return ScriptedOperator::input(prompt, title, defaultText);
         note(QStringLiteral("input ") + prompt + QStringLiteral(" | ") + defaultText);
-        const int sheet = pictureSheet_.value_or(controlText(Control::Label2_0).toInt());
+        const int sheet = pictureSheet_.value_or(controlText(Control::Label2_0).toInt() + skipped_);
         const int window = std::exchange(window_, 0);
         // The same box again for the same window of the same sheet.
         const QString asked = QStringLiteral("%1/%2/").arg(sheet).arg(window) + defaultText;
@@ -355,6 +366,7 @@ class PageOperator : public ScriptedOperator {
     std::optional<int> pictureSheet_;
     QString lastAsked_;
     int repeats_ = 0;
+    int skipped_ = 0;  // sheets that must read, not read or put aside, so far
 };
 
 // The lines the batch must write: the generator's, with what the operator typed fitted to
