@@ -445,6 +445,17 @@ void walk(const cv::Mat& grey, const Registration& r, const cv::Matx33d& h,
             ++misses;
             continue;
         }
+        // The row's end is its last mark: one more a step further out means the rough
+        // mapping put the end on its neighbour.
+        for (int tries = 0; step == 0 && n > 1 && tries < 2; ++tries) {
+            const cv::Point2d out = at(k) - at(fromLast ? k - 1 : k + 1);
+            const cv::Point2d probe = *c + out, shift = probe - at(k);
+            const std::optional<cv::Point2d> beyond =
+                printCentre(grey, r, cv::Matx33d(1, 0, shift.x, 0, 1, shift.y, 0, 0, 1) * h,
+                            row[std::size_t(k)], 0.8);
+            if (!beyond || cv::norm(*beyond - probe) > 0.3 * cv::norm(out)) break;
+            c = beyond;
+        }
         misses = 0;
         before = last, beforeAt = lastAt;
         last = k, lastAt = *c;
