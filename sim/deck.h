@@ -4,6 +4,7 @@
 // reader library, so every simulated reader can serve it.
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -55,6 +56,11 @@ class DeckSide {
             static_cast<std::uint8_t>(level < 0    ? 0
                                       : level > 15 ? 15
                                                    : level);
+    }
+    // Line `line`'s levels from position 0, `count` of them (0..15 each, at most kPositions).
+    void setLine(int line, const std::uint8_t* levels, int count) {
+        if (line < 0 || line >= kLines || count < 0 || count > kPositions) return;
+        std::copy_n(levels, count, levels_.begin() + line * kPositions);
     }
     // One past the last line that holds a level above 0.
     int usedLines() const;

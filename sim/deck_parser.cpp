@@ -3,6 +3,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "text/cp1254.h"
 
@@ -102,8 +105,9 @@ void DeckParser::startSide(DeckSide* side) {
 
 bool DeckParser::line(QByteArrayView raw) {
     // A row of ASCII is the same as bytes and as text; anything else is read as text.
-    const bool ascii = std::all_of(raw.begin(), raw.end(),
-                                   [](char c) { return static_cast<signed char>(c) >= 0; });
+    unsigned char any = 0;
+    for (const char c : raw) any |= static_cast<unsigned char>(c);
+    const bool ascii = any < 0x80;
     if (ascii && open_) {
         const QByteArrayView text = raw.trimmed();
         if (!text.isEmpty() && ((text[0] >= '0' && text[0] <= '9') || text[0] == '.')) {
@@ -329,16 +333,32 @@ bool DeckParser::row(View text) {
     if (seen_[static_cast<std::size_t>(line)])
         return fail(QStringLiteral("line %1 of the side is given twice").arg(line + 1));
     seen_[static_cast<std::size_t>(line)] = true;
+    std::array<std::uint8_t, DeckSide::kPositions> found;
     int position = 0;
-    for (const auto c : levels) {
-        const int v = level(unit(c));
-        if (v == kBlank) continue;
-        if (v == kNoLevel)
-            return fail(QStringLiteral("'%1' is no level digit").arg(QChar(unit(c))));
+    for (qsizetype at = 0; at < levels.size(); ++at) {
+        if constexpr (std::is_same_v<View, QByteArrayView>) {
+            // Most of a row is white ('.'): eight of them at a time.
+            static constexpr std::uint64_t kWhite = 0x2E2E2E2E2E2E2E2EULL;
+            std::uint64_t eight = 0;
+            if (levels.size() - at >= 8 && position + 8 <= DeckSide::kPositions &&
+                (std::memcpy(&eight, levels.data() + at, 8), eight == kWhite)) {
+                std::fill_n(found.begin() + position, 8, std::uint8_t{0});
+                position += 8;
+                at += 7;
+                continue;
+            }
+        }
+        const char16_t c = unit(levels[at]);
+        const int v = level(c);
+        if (v < 0) {
+            if (v == kBlank) continue;
+            return fail(QStringLiteral("'%1' is no level digit").arg(QChar(c)));
+        }
         if (position >= DeckSide::kPositions)
             return fail(QStringLiteral("a row has more than %1 levels").arg(DeckSide::kPositions));
-        side_->set(position++, line, v);
+        found[static_cast<std::size_t>(position++)] = static_cast<std::uint8_t>(v);
     }
+    side_->setLine(line, found.data(), position);
     nextLine_ = line + 1;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "text/line_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "text/cp1254.h"
@@ -51,8 +53,20 @@ std::optional<QByteArrayView> TextLineReader::nextBytes() {
             skipLf_ = false;
             from = at_;
         }
+        // The line ends at the first CR or LF, looked for a stretch at a time so that a file
+        // of CR line ends is not searched to its end for a LF at every line.
         qsizetype i = from;
-        while (i < size && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+        while (i < size) {
+            const qsizetype stretch = std::min<qsizetype>(size - i, 256);
+            const void* lf = std::memchr(bytes + i, '\n', static_cast<std::size_t>(stretch));
+            const qsizetype lfAt = lf ? static_cast<const char*>(lf) - bytes : i + stretch;
+            const void* cr = std::memchr(bytes + i, '\r', static_cast<std::size_t>(lfAt - i));
+            if (cr || lf) {
+                i = cr ? static_cast<const char*>(cr) - bytes : lfAt;
+                break;
+            }
+            i += stretch;
+        }
         if (i < size) {
             const char c = bytes[i];
             const QByteArrayView line(bytes + at_, i - at_);
