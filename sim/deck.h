@@ -75,7 +75,10 @@ class DeckSide {
     friend bool operator==(const DeckSide&, const DeckSide&) = default;
 
   private:
-    std::array<std::uint8_t, static_cast<std::size_t>(kPositions) * kLines> levels_{};
+    // On the heap: a sheet passes from the deck file to the reader by moves, which would
+    // otherwise copy both sides every time.
+    std::vector<std::uint8_t> levels_ =
+        std::vector<std::uint8_t>(static_cast<std::size_t>(kPositions) * kLines);
 };
 
 enum class FaultKind {
