@@ -75,6 +75,10 @@ std::optional<FileIdentity> fileIdentity(const QString&) {
     return std::nullopt;
 }
 
+std::optional<FileIdentity> fileIdentity(const QByteArray&) {
+    return std::nullopt;
+}
+
 void closeLockedFile(qintptr) {}
 
 WakePipe openWakePipe() {
@@ -224,7 +228,10 @@ void closeLockedFile(qintptr handle) {
 }
 
 std::optional<FileIdentity> fileIdentity(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
+    return fileIdentity(QFile::encodeName(path));
+}
+
+std::optional<FileIdentity> fileIdentity(const QByteArray& name) {
 #if defined(__linux__) && defined(STATX_INO)
     // Only the inode is asked for: a look at a file's times makes the kernel give its next
     // write a fine-grained time, which the write then records in the inode. Asked before every
