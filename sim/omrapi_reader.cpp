@@ -85,9 +85,13 @@ void OmrapiReader::log(const QString& line) {
     log_.flush();  // tests and people read the log while the program runs
 }
 
-void OmrapiReader::log(LogLine& line) {
+void OmrapiReader::log(LogLine& line, bool waits) {
     log_.writeBytes(line.line());
-    log_.flush();
+    // A line that only reports (a status of 0, the marks asked for) waits in the file's buffer
+    // for the next line that does not, and goes out in the same write: a sheet's lines cost
+    // two writes instead of six. Where a sheet is (fed, ejected) and every fault are written
+    // at once.
+    if (!waits) log_.flush();
 }
 
 QString OmrapiReader::sheetTag() const {
@@ -222,7 +226,7 @@ std::int32_t OmrapiReader::getStatus() {
     LogLine line;
     line << "OMR_GetStatus ";
     addSheetTag(line);
-    log((line << " => ").hex(s));
+    log((line << " => ").hex(s), s == 0);
     return static_cast<std::int32_t>(s);
 }
 
@@ -233,7 +237,8 @@ std::int16_t OmrapiReader::getMarks(std::int16_t side, MarkReadInfo* info, std::
     }
     const DeckSheet& sheet = *inHand_;
     // A sheet without its own count shows exactly the lines it was asked for.
-    const int lines = sheet.linesRead.value_or(info->LinesRead);
+    const int asked = info->LinesRead;
+    const int lines = sheet.linesRead.value_or(asked);
     const int filled = std::clamp(lines, 0, DeckSide::kLines);
     static const DeckSide white;
     const DeckSide& levels = side == 0 ? sheet.front : sheet.back ? *sheet.back : white;
@@ -243,7 +248,7 @@ std::int16_t OmrapiReader::getMarks(std::int16_t side, MarkReadInfo* info, std::
     LogLine line;
     line << "OMR_GetMarks " << side << " ";
     addSheetTag(line);
-    log(line << " lines " << lines << " => 1");
+    log(line << " lines " << lines << " => 1", lines == asked && filled == lines);
     return 1;
 }
 

@@ -55,7 +55,7 @@ class OmrapiReader {
 
   private:
     void log(const QString& line);
-    void log(LogLine& line);
+    void log(LogLine& line, bool waits = false);
     QString sheetTag() const;
     void addSheetTag(LogLine& line) const;
     std::optional<std::uint32_t> omrFault(FaultPhase phase) const;
