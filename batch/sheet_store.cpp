@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace varnel {
 
 namespace {
@@ -114,15 +116,26 @@ bool SheetStore::insert(sqlite3_stmt* statement, const QStringList& texts, qsize
                         int count, double sira) {
     // Every text is encoded before the first one is bound: the buffer must not move under the
     // bound pointers.
+    const qsizetype given = std::clamp<qsizetype>(texts.size() - first, 0, count);
     qsizetype units = 0;
-    for (int i = 0; i < count; ++i) units += texts.value(first + i).size();
+    for (qsizetype i = 0; i < given; ++i) units += texts.at(first + i).size();
     buffer_.resize(static_cast<std::size_t>(utf8_.requiredSpace(units)) + 1);
     starts_.resize(static_cast<std::size_t>(count) + 1);
     char* const base = buffer_.data();
     char* out = base;
     for (int i = 0; i < count; ++i) {
         starts_[static_cast<std::size_t>(i)] = static_cast<std::size_t>(out - base);
-        if (first + i < texts.size()) out = utf8_.appendToBuffer(out, texts.at(first + i));
+        if (i >= given) continue;
+        const QString& text = texts.at(first + i);
+        // ASCII, most texts, copied as it is; anything else through the encoder.
+        const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype n = text.size();
+        qsizetype k = 0;
+        while (k < n && from[k] < 0x80) {
+            out[k] = static_cast<char>(from[k]);
+            ++k;
+        }
+        out = k == n ? out + n : utf8_.appendToBuffer(out, text);
     }
     starts_[static_cast<std::size_t>(count)] = static_cast<std::size_t>(out - base);
     for (int i = 0; i < count; ++i) {
