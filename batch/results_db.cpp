@@ -287,6 +287,7 @@ QString ResultsDb::replacedFiles() {
     // Whatever the log held goes into the database file now, and every later commit too, so
     // that the file under the name holds every sheet whatever becomes of this program.
     if (!d->logLost) {
+        d->store.keepLookUpsOpen(false);  // a checkpoint waits for no transaction of its own
         d->logLost = true;
         d->keepFileCurrent();
     }
@@ -536,6 +537,14 @@ void ResultsDb::setSheetHook(SheetHook hook) {
 
 bool ResultsDb::keyExists(const QString& key) {
     return d->usable && d->store.keyExists(key);
+}
+
+void ResultsDb::beginSheetCheck() {
+    d->store.keepLookUpsOpen(d->usable);
+}
+
+void ResultsDb::endSheetCheck() {
+    d->store.keepLookUpsOpen(false);
 }
 
 qint64 ResultsDb::recordCount() {

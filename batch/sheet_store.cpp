@@ -56,6 +56,7 @@ void SheetStore::reset() {
     }
     for (auto& [sql, s] : hookStatements_) sqlite3_finalize(s);
     hookStatements_.clear();
+    keepLookUps_ = lookUpOpen_ = false;
     db_ = nullptr;
     mainCount_ = overflowFirst_ = overflowCount_ = 0;
 }
@@ -95,8 +96,17 @@ bool SheetStore::prepareKey(int window) {
     return findKey_ != nullptr;
 }
 
+void SheetStore::keepLookUpsOpen(bool keep) {
+    keepLookUps_ = keep && db_;
+    if (keep || !lookUpOpen_) return;
+    lookUpOpen_ = false;
+    // It has only read, unless something else wrote on the connection meanwhile: that stays.
+    if (!sqlite3_get_autocommit(db_)) run(commit_);
+}
+
 bool SheetStore::keyExists(const QString& key) {
     if (!findKey_) return false;
+    if (keepLookUps_ && !lookUpOpen_ && sqlite3_get_autocommit(db_)) lookUpOpen_ = run(begin_);
     const QByteArray text = key.toUtf8();
     // A non-null pointer also for an empty key: a null one would look for NULL.
     sqlite3_bind_text(findKey_, 1, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
@@ -151,6 +161,12 @@ bool SheetStore::insert(sqlite3_stmt* statement, const QStringList& texts, qsize
     return ok;
 }
 
+bool SheetStore::insertRows(const QStringList& texts, double sira, qint64& row) {
+    if (!insert(main_, texts, 0, mainCount_, sira)) return false;
+    row = sqlite3_last_insert_rowid(db_);
+    return !overflow_ || insert(overflow_, texts, overflowFirst_ - 1, overflowCount_, sira);
+}
+
 bool SheetStore::store(const QStringList& texts, qint64 sira, const SheetHook& hook,
                        QString* detail) {
     if (!ready()) return false;
@@ -163,11 +179,19 @@ bool SheetStore::store(const QStringList& texts, qint64 sira, const SheetHook& h
         return false;
     };
     qint64 row = 0;
-    bool ok =
-        (run(begin_) && insert(main_, texts, 0, mainCount_, number) &&
-         ((row = sqlite3_last_insert_rowid(db_)), true) &&
-         (!overflow_ || insert(overflow_, texts, overflowFirst_ - 1, overflowCount_, number))) ||
-        failedStep();
+    // A transaction that the sheet's key look-up began goes on, unless another connection
+    // wrote since or holds the write lock (the center's outbox): an open reader cannot wait for
+    // it, so the sheet then begins its own, which waits as usual.
+    const bool goOn = lookUpOpen_ && !sqlite3_get_autocommit(db_);
+    lookUpOpen_ = false;
+    bool ok = goOn && insertRows(texts, number, row);
+    if (goOn && !ok && (sqlite3_extended_errcode(db_) & 0xFF) == SQLITE_BUSY) {
+        run(rollback_);
+        ok = run(begin_) && insertRows(texts, number, row);
+    } else if (!goOn) {
+        ok = run(begin_) && insertRows(texts, number, row);
+    }
+    ok = ok || failedStep();
     SheetTransaction transaction(*this);
     if (ok && hook && !hook(transaction, texts, sira)) {
         failure_ = {};
