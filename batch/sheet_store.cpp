@@ -50,6 +50,7 @@ sqlite3_stmt* SheetTransaction::statement(const char* sql) {
 }
 
 void SheetStore::reset() {
+    keepLookUpsOpen(false);
     for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &main_, &overflow_, &findKey_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
