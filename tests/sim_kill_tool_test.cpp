@@ -42,7 +42,7 @@ TEST(KillTool, FailsWhenFewerKillsHappenedThanAsked) {
         {QStringLiteral(VARNEL_SOURCE_DIR "/tools/kill-test"), QStringLiteral("2"), build.path()},
         env);
     EXPECT_EQ(r.exitCode, 1) << r.out.toStdString() << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("kill-test: 0 kills, 4 restarts")))
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("kill-test: 0 kills, 10 restarts")))
         << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("only 0 of the 2 kills asked for happened")))
         << r.err.toStdString();

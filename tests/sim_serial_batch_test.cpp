@@ -30,7 +30,7 @@ TEST(SerialBatch, WindowsAreSentOnlyOnceTheFormPassedItsChecks) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(form);
         file.close();
-        SerialReaderSim reader(sim::Deck{});  // an empty tray
+        SerialReaderSim reader{sim::Deck{}};  // an empty tray
         FakeOperator op;
         op.inputs = {QStringLiteral("AB")};
         op.answers = {Answer::No};  // the empty tray
