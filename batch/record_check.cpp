@@ -28,12 +28,27 @@ void note(ProgramState& state, SheetResult result) {
 }
 
 bool ask(ProgramState& state, const QString& question) {
+    state.results.endSheetCheck();  // the operator may take long, the window reads meanwhile
     return state.op.message(question, Buttons::YesNo) == Answer::Yes;
 }
+
+// A sheet's checks, whose key look-ups may begin the transaction that stores the sheet; ended
+// whichever way the checks end.
+class SheetCheck {
+  public:
+    explicit SheetCheck(ResultsDb& results) : results_(results) { results_.beginSheetCheck(); }
+    ~SheetCheck() { results_.endSheetCheck(); }
+    SheetCheck(const SheetCheck&) = delete;
+    SheetCheck& operator=(const SheetCheck&) = delete;
+
+  private:
+    ResultsDb& results_;
+};
 
 }  // namespace
 
 void correctWindow(ProgramState& state, int i, bool paint) {
+    state.results.endSheetCheck();
     if (paint) state.op.paintWindow(i, kHighlightError);
     const QString answer =
         state.op
@@ -94,8 +109,11 @@ bool checkWindow(ProgramState& state, int i) {
         if (state.results.usable() && state.results.keyExists(T))
             asked = QStringLiteral("Önceden okutulmuştu  -->  ") + T +
                     QStringLiteral(" ! Kaydedilsin mi?");
-        else if (i == form.KeyWindow)
+        else if (i == form.KeyWindow) {
+            // The center is asked over the network: no transaction waits for it.
+            if (state.center) state.results.endSheetCheck();
             asked = keyQuestion(state, T);
+        }
         if (!asked.isEmpty()) {
             if (!ask(state, asked)) return false;
             correctWindow(state, i, true);
@@ -160,8 +178,10 @@ SheetResult checkAndOutput(ProgramState& state) {
     state.ErrorWindows.clear();
     state.ConditionFlags.fill(0);
     ReaderBackend& reader = batchReader(state);
+    const SheetCheck check(state.results);
     for (int i = 1; i <= state.batch.form.WindowCount; ++i) {
         if (!checkWindow(state, i)) {
+            state.results.endSheetCheck();
             // The reader would feed a sheet it still holds again; the rejected sheet is put
             // aside with the error sheets instead.
             reader.putAside();
@@ -171,6 +191,7 @@ SheetResult checkAndOutput(ProgramState& state) {
     }
     if (reader.imprint(state.batch.PrintCount)) ++state.batch.PrintCount;
     if (!state.SheetOk) {
+        state.results.endSheetCheck();
         errorSheetOutput(state);
         return SheetResult::Error;
     }

@@ -253,15 +253,17 @@ void ResultsDb::Impl::rememberFiles() {
     // SQLite follows a link to the file and keeps the log beside the file itself.
     resolvedPath = QFileInfo(path).canonicalFilePath();
     if (resolvedPath.isEmpty()) resolvedPath = path;
+    fileName = QFile::encodeName(path);
+    logName = QFile::encodeName(logPathOf(resolvedPath));
     fileId = fileIdentity(resolvedPath);
-    logId = fileIdentity(logPathOf(resolvedPath));
+    logId = fileIdentity(logName);
     memoryId = fileIdentity(resolvedPath + QStringLiteral("-shm"));
     logLost = false;
 }
 
 bool ResultsDb::Impl::filesInPlace() const {
-    return !logLost && fileId && logId && memoryId && fileIdentity(path) == fileId &&
-           fileIdentity(logPathOf(resolvedPath)) == logId &&
+    return !logLost && fileId && logId && memoryId && fileIdentity(fileName) == fileId &&
+           fileIdentity(logName) == logId &&
            fileIdentity(resolvedPath + QStringLiteral("-shm")) == memoryId;
 }
 
@@ -273,18 +275,19 @@ void ResultsDb::Impl::keepFileCurrent() {
 
 QString ResultsDb::replacedFiles() {
     if (!d->usable || !d->fileId) return {};
-    const QString where = u'\n' + QDir::toNativeSeparators(d->path);
-    if (fileIdentity(d->path) != d->fileId)
+    const auto where = [this] { return u'\n' + QDir::toNativeSeparators(d->path); };
+    if (fileIdentity(d->fileName) != d->fileId)
         return QStringLiteral(
                    "okuma.mdb sonuç veritabanı program çalışırken silindi, taşındı ya da yerine "
                    "başka bir dosya kondu! Bu okumanın kağıtları programın açık tuttuğu dosyada; "
                    "\"Çı&kış\" onları veri dosyasına yazar. Okumak için programı yeniden "
                    "başlatınız.") +
-               where;
-    if (!d->logId || fileIdentity(logPathOf(d->resolvedPath)) == d->logId) return {};
+               where();
+    if (!d->logId || fileIdentity(d->logName) == d->logId) return {};
     // Whatever the log held goes into the database file now, and every later commit too, so
     // that the file under the name holds every sheet whatever becomes of this program.
     if (!d->logLost) {
+        d->store.keepLookUpsOpen(false);  // a checkpoint waits for no transaction of its own
         d->logLost = true;
         d->keepFileCurrent();
     }
@@ -293,7 +296,7 @@ QString ResultsDb::replacedFiles() {
                "silindi ya da değiştirildi! Kaydedilen kağıtlar veritabanı dosyasına yazıldı; "
                "\"Çı&kış\" onları veri dosyasına yazar. Okumak için programı yeniden "
                "başlatınız.") +
-           where;
+           where();
 }
 
 // --- ResultsDb --------------------------------------------------------------------------------
@@ -325,6 +328,7 @@ ResultsDb::OpenStatus ResultsDb::open(const QString& programDir) {
     d->overflowSizes.clear();
     d->key = 0;
     d->path = folderEntry(programDir, kFileName);
+    d->notePath = SheetNotes::pathFor(d->path);
 
     const auto refuse = [this](DbProblem problem, const QString& detail, bool untouched) {
         d->problem = problem;
@@ -533,6 +537,14 @@ void ResultsDb::setSheetHook(SheetHook hook) {
 
 bool ResultsDb::keyExists(const QString& key) {
     return d->usable && d->store.keyExists(key);
+}
+
+void ResultsDb::beginSheetCheck() {
+    d->store.keepLookUpsOpen(d->usable);
+}
+
+void ResultsDb::endSheetCheck() {
+    d->store.keepLookUpsOpen(false);
 }
 
 qint64 ResultsDb::recordCount() {

@@ -124,6 +124,12 @@ class ResultsDb {
     void setSheetHook(SheetHook hook);
     // True when a record of "okuma" holds `key` in the key window's field (index "bir").
     bool keyExists(const QString& key);
+    // Between these two, while a sheet is checked, its key look-ups begin the transaction
+    // that its addRecord then goes on with: a sheet costs one read transaction less. The end
+    // closes a transaction still open; it must come before anything else can use the
+    // connection (a question to the operator, the center, an error sheet's output).
+    void beginSheetCheck();
+    void endSheetCheck();
     qint64 recordCount();
     // Deletes the record at `position` (from 0) in record order; its overflow row stays.
     bool deleteRecordAt(qint64 position);

@@ -61,11 +61,15 @@ struct ResultsDb::Impl {
 
     SheetNotes notes;
     SheetNote note;
+    QString notePath;  // SheetNotes::pathFor(path)
     // The database file and its log as the connection opened them, where the platform tells.
     QString resolvedPath;
     std::optional<FileIdentity> fileId;
     std::optional<FileIdentity> logId;
     std::optional<FileIdentity> memoryId;  // "-shm"
+    // The names checked before every sheet, encoded once: the database's and its log's.
+    QByteArray fileName;
+    QByteArray logName;
     // The log was deleted under the connection: every commit since is copied into the
     // database file at once, which alone is found under the name.
     bool logLost = false;

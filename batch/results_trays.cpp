@@ -14,7 +14,7 @@ namespace varnel {
 
 void ResultsDb::Impl::writeNote(bool synced) {
     // A note that cannot be written leaves the sheet one whose tray is not known.
-    notes.write(SheetNotes::pathFor(path), note, synced);
+    notes.write(notePath, note, synced);
 }
 
 void ResultsDb::sheetToTray() {

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QList>
+#include <array>
+#include <charconv>
+#include <cstring>
 
 #include "text/platform.h"
 
@@ -15,19 +18,48 @@ namespace {
 constexpr qint64 kRecordSize = 96;
 const QByteArray kTag = QByteArrayLiteral("tepsi 1");
 
-quint32 checkOf(const QByteArray& text) {
+quint32 checkOf(QByteArrayView text) {
     quint32 h = 2166136261u;  // FNV-1a
     for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     return h;
 }
 
-QByteArray recordOf(const SheetNote& note) {
-    const QByteArray body = kTag + ' ' + QByteArray::number(note.batch, 16) + ' ' +
-                            QByteArray::number(note.fed) + ' ' + QByteArray::number(note.toTray) +
-                            ' ' + QByteArray::number(note.inTray);
-    QByteArray record = body + ' ' + QByteArray::number(checkOf(body), 16);
-    return record.leftJustified(kRecordSize - 1, ' ') + '\n';
-}
+// The record of `note`, built in place: it is written twice a sheet.
+class Record {
+  public:
+    explicit Record(const SheetNote& note) {
+        add(kTag);
+        add(' ').number(note.batch, 16).add(' ').number(note.fed).add(' ').number(note.toTray);
+        add(' ').number(note.inTray);
+        const quint32 check = checkOf(view());
+        add(' ').number(check, 16);
+        // Padded to the record's size, the line end last; a longer one stays whole.
+        while (size_ < kRecordSize - 1) bytes_[size_++] = ' ';
+        bytes_[size_++] = '\n';
+    }
+    QByteArrayView view() const { return {bytes_.data(), static_cast<qsizetype>(size_)}; }
+
+  private:
+    Record& add(char c) {
+        bytes_[size_++] = c;
+        return *this;
+    }
+    Record& add(QByteArrayView text) {
+        std::memcpy(bytes_.data() + size_, text.data(), static_cast<std::size_t>(text.size()));
+        size_ += static_cast<std::size_t>(text.size());
+        return *this;
+    }
+    template <typename Number>
+    Record& number(Number n, int base = 10) {
+        size_ = static_cast<std::size_t>(
+            std::to_chars(bytes_.data() + size_, bytes_.data() + bytes_.size(), n, base).ptr -
+            bytes_.data());
+        return *this;
+    }
+    // The tag, four numbers of at most 20 characters, the check and the blanks between.
+    std::array<char, 128> bytes_{};
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -62,8 +94,8 @@ bool SheetNotes::write(const QString& path, const SheetNote& note, bool synced) 
         file_.setFileName(path);
         if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) return false;
     }
-    const QByteArray record = recordOf(note);
-    if (!writeAt(file_.handle(), 0, record.constData(), record.size())) return false;
+    const Record record(note);
+    if (!writeAt(file_.handle(), 0, record.view().data(), record.view().size())) return false;
     if (!synced) return true;
     // A new file's name must reach the disk with it.
     if (made) syncFolderToDisk(QFileInfo(path).absolutePath());

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace varnel {
 
 namespace {
@@ -48,12 +50,14 @@ sqlite3_stmt* SheetTransaction::statement(const char* sql) {
 }
 
 void SheetStore::reset() {
+    keepLookUpsOpen(false);
     for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &main_, &overflow_, &findKey_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
     for (auto& [sql, s] : hookStatements_) sqlite3_finalize(s);
     hookStatements_.clear();
+    keepLookUps_ = lookUpOpen_ = false;
     db_ = nullptr;
     mainCount_ = overflowFirst_ = overflowCount_ = 0;
 }
@@ -93,8 +97,17 @@ bool SheetStore::prepareKey(int window) {
     return findKey_ != nullptr;
 }
 
+void SheetStore::keepLookUpsOpen(bool keep) {
+    keepLookUps_ = keep && db_;
+    if (keep || !lookUpOpen_) return;
+    lookUpOpen_ = false;
+    // It has only read, unless something else wrote on the connection meanwhile: that stays.
+    if (!sqlite3_get_autocommit(db_)) run(commit_);
+}
+
 bool SheetStore::keyExists(const QString& key) {
     if (!findKey_) return false;
+    if (keepLookUps_ && !lookUpOpen_ && sqlite3_get_autocommit(db_)) lookUpOpen_ = run(begin_);
     const QByteArray text = key.toUtf8();
     // A non-null pointer also for an empty key: a null one would look for NULL.
     sqlite3_bind_text(findKey_, 1, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
@@ -114,15 +127,26 @@ bool SheetStore::insert(sqlite3_stmt* statement, const QStringList& texts, qsize
                         int count, double sira) {
     // Every text is encoded before the first one is bound: the buffer must not move under the
     // bound pointers.
+    const qsizetype given = std::clamp<qsizetype>(texts.size() - first, 0, count);
     qsizetype units = 0;
-    for (int i = 0; i < count; ++i) units += texts.value(first + i).size();
+    for (qsizetype i = 0; i < given; ++i) units += texts.at(first + i).size();
     buffer_.resize(static_cast<std::size_t>(utf8_.requiredSpace(units)) + 1);
     starts_.resize(static_cast<std::size_t>(count) + 1);
     char* const base = buffer_.data();
     char* out = base;
     for (int i = 0; i < count; ++i) {
         starts_[static_cast<std::size_t>(i)] = static_cast<std::size_t>(out - base);
-        if (first + i < texts.size()) out = utf8_.appendToBuffer(out, texts.at(first + i));
+        if (i >= given) continue;
+        const QString& text = texts.at(first + i);
+        // ASCII, most texts, copied as it is; anything else through the encoder.
+        const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype n = text.size();
+        qsizetype k = 0;
+        while (k < n && from[k] < 0x80) {
+            out[k] = static_cast<char>(from[k]);
+            ++k;
+        }
+        out = k == n ? out + n : utf8_.appendToBuffer(out, text);
     }
     starts_[static_cast<std::size_t>(count)] = static_cast<std::size_t>(out - base);
     for (int i = 0; i < count; ++i) {
@@ -138,6 +162,12 @@ bool SheetStore::insert(sqlite3_stmt* statement, const QStringList& texts, qsize
     return ok;
 }
 
+bool SheetStore::insertRows(const QStringList& texts, double sira, qint64& row) {
+    if (!insert(main_, texts, 0, mainCount_, sira)) return false;
+    row = sqlite3_last_insert_rowid(db_);
+    return !overflow_ || insert(overflow_, texts, overflowFirst_ - 1, overflowCount_, sira);
+}
+
 bool SheetStore::store(const QStringList& texts, qint64 sira, const SheetHook& hook,
                        QString* detail) {
     if (!ready()) return false;
@@ -150,11 +180,19 @@ bool SheetStore::store(const QStringList& texts, qint64 sira, const SheetHook& h
         return false;
     };
     qint64 row = 0;
-    bool ok =
-        (run(begin_) && insert(main_, texts, 0, mainCount_, number) &&
-         ((row = sqlite3_last_insert_rowid(db_)), true) &&
-         (!overflow_ || insert(overflow_, texts, overflowFirst_ - 1, overflowCount_, number))) ||
-        failedStep();
+    // A transaction that the sheet's key look-up began goes on, unless another connection
+    // wrote since or holds the write lock (the center's outbox): an open reader cannot wait for
+    // it, so the sheet then begins its own, which waits as usual.
+    const bool goOn = lookUpOpen_ && !sqlite3_get_autocommit(db_);
+    lookUpOpen_ = false;
+    bool ok = goOn && insertRows(texts, number, row);
+    if (goOn && !ok && (sqlite3_extended_errcode(db_) & 0xFF) == SQLITE_BUSY) {
+        run(rollback_);
+        ok = run(begin_) && insertRows(texts, number, row);
+    } else if (!goOn) {
+        ok = run(begin_) && insertRows(texts, number, row);
+    }
+    ok = ok || failedStep();
     SheetTransaction transaction(*this);
     if (ok && hook && !hook(transaction, texts, sira)) {
         failure_ = {};

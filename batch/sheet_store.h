@@ -58,6 +58,9 @@ class SheetStore {
     // True when a row of "okuma" holds `key` (a null text counts as the empty one) in the key
     // field.
     bool keyExists(const QString& key);
+    // On: a look-up begins a transaction and leaves it open for the next store(), which goes
+    // on with it instead of beginning its own. Off ends a transaction left open so.
+    void keepLookUpsOpen(bool keep);
     // Finalizes the statements; needed before the connection closes or the tables change.
     void reset();
     bool ready() const { return main_ != nullptr; }
@@ -79,6 +82,8 @@ class SheetStore {
     bool insert(sqlite3_stmt* statement, const QStringList& texts, qsizetype first, int count,
                 double sira);
     bool run(sqlite3_stmt* statement);
+    // The sheet's rows; `row` is the rowid of its row of "okuma".
+    bool insertRows(const QStringList& texts, double sira, qint64& row);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
@@ -88,6 +93,8 @@ class SheetStore {
     sqlite3_stmt* overflow_ = nullptr;
     sqlite3_stmt* findKey_ = nullptr;
     std::map<std::string, sqlite3_stmt*> hookStatements_;
+    bool keepLookUps_ = false;
+    bool lookUpOpen_ = false;  // a look-up began the transaction now open
     int mainCount_ = 0;
     int overflowFirst_ = 0;
     int overflowCount_ = 0;

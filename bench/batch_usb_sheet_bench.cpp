@@ -1,9 +1,12 @@
 // The USB batch a sheet against its floor: varnel-batch's runner over the simulated OMRAPI
 // library, 5,000 sheets of a 100-window form, timed from the first sheet's "accepted" to the
 // last one's (start-up and export left out), over one bare sqlite3 insert and commit of the
-// same row in a scratch database beside it (write-ahead log, full sync). Seven rounds, the
+// same row in a scratch database beside it (write-ahead log, full sync). Eleven rounds, the
 // batch first in odd rounds and the bare commits first in even ones; `ratio` is the median of
 // the rounds' ratios. `reader_us` is what the simulated reader alone takes a sheet.
+// `ratio_of_medians` divides the median time between two sheets by the median bare commit
+// (the median of the rounds): a shared disk that stalls for a moment moves it less, but it
+// leaves out what comes once in many sheets on both sides (the log's checkpoints).
 
 #include <benchmark/benchmark.h>
 
@@ -29,15 +32,17 @@ using namespace varnel;
 namespace {
 
 constexpr int kSheets = 5000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-// One batch in a fresh folder; seconds a sheet from the first accepted sheet to the last.
-double batchSecondsPerSheet(const QStringList& form, const QString& deck, bool& ok) {
+// One batch in a fresh folder; seconds a sheet from the first accepted sheet to the last, and
+// in `each` the time between every two.
+double batchSecondsPerSheet(const QStringList& form, const QString& deck, bool& ok,
+                            std::vector<double>& each) {
     QTemporaryDir dir;
     QFile::copy(QStringLiteral(VARNEL_SIM_OMRAPI), dir.filePath(omrApiFileName()));
     writeTextLines(dir.filePath(QStringLiteral("sinav.fmt")), form);
@@ -55,10 +60,14 @@ double batchSecondsPerSheet(const QStringList& form, const QString& deck, bool& 
     using Clock = std::chrono::steady_clock;
     Clock::time_point first, last;
     int accepted = 0;
+    each.clear();
+    each.reserve(kSheets);
     const QString previous = QDir::currentPath();
     const int status = runBatch(options, [&](const QString& line) {
         if (!line.startsWith(u"sheet ") || !line.endsWith(u" accepted")) return;
-        last = Clock::now();
+        const Clock::time_point now = Clock::now();
+        if (accepted > 0) each.push_back(std::chrono::duration<double>(now - last).count());
+        last = now;
         if (++accepted == 1) first = last;
     });
     QDir::setCurrent(previous);
@@ -94,8 +103,10 @@ double simulatedReaderSecondsPerSheet(const QStringList& form, const QString& de
     return took.count() / std::max(1, sheets);
 }
 
-// kSheets bare commits of the sheet's row beside a results database of the same form.
-double bareSecondsPerCommit(const QStringList& form, const QStringList& row, bool& ok) {
+// kSheets bare commits of the sheet's row beside a results database of the same form; each
+// one's time in `each`.
+double bareSecondsPerCommit(const QStringList& form, const QStringList& row, bool& ok,
+                            std::vector<double>& each) {
     QTemporaryDir dir;
     writeTextLines(dir.filePath(QStringLiteral("sinav.fmt")), form);
     {
@@ -108,7 +119,11 @@ double bareSecondsPerCommit(const QStringList& form, const QStringList& row, boo
                            dir.filePath(QStringLiteral("okuma.mdb")));
     bare.setRow(row);
     double seconds = 0;
-    for (int s = 1; s <= kSheets; ++s) seconds += bare.commit(s);
+    each.clear();
+    for (int s = 1; s <= kSheets; ++s) {
+        each.push_back(bare.commit(s));
+        seconds += each.back();
+    }
     ok = ok && bare.ok();
     return seconds / kSheets;
 }
@@ -124,21 +139,26 @@ void UsbBatchSheet(benchmark::State& state) {
     // The row that a sheet of the deck leaves in "okuma".
     QStringList row = {QStringLiteral("0000000007")};
     for (int i = 0; i < 99; ++i) row.append(QString(QChar(u'A' + (7 + i) % 5)));
-    std::vector<double> sheets, bares, ratios;
+    std::vector<double> sheets, bares, ratios, sheetMedians, bareMedians, medianRatios;
+    std::vector<double> sheetTimes, bareTimes;
     bool ok = true;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             double sheet = 0, bare = 0;
             if (round % 2 == 0) {
-                sheet = batchSecondsPerSheet(form, deck, ok);
-                bare = bareSecondsPerCommit(form, row, ok);
+                sheet = batchSecondsPerSheet(form, deck, ok, sheetTimes);
+                bare = bareSecondsPerCommit(form, row, ok, bareTimes);
             } else {
-                bare = bareSecondsPerCommit(form, row, ok);
-                sheet = batchSecondsPerSheet(form, deck, ok);
+                bare = bareSecondsPerCommit(form, row, ok, bareTimes);
+                sheet = batchSecondsPerSheet(form, deck, ok, sheetTimes);
             }
             sheets.push_back(sheet);
             bares.push_back(bare);
             ratios.push_back(sheet / bare);
+            if (sheetTimes.empty() || bareTimes.empty()) continue;
+            sheetMedians.push_back(median(sheetTimes));
+            bareMedians.push_back(median(bareTimes));
+            medianRatios.push_back(sheetMedians.back() / bareMedians.back());
         }
         state.SetIterationTime(median(sheets) * kSheets);
     }
@@ -149,6 +169,11 @@ void UsbBatchSheet(benchmark::State& state) {
     state.counters["ratio"] = median(ratios);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    if (!medianRatios.empty()) {
+        state.counters["sheet_median_us"] = 1e6 * median(sheetMedians);
+        state.counters["bare_median_us"] = 1e6 * median(bareMedians);
+        state.counters["ratio_of_medians"] = median(medianRatios);
+    }
 }
 BENCHMARK(UsbBatchSheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "decode/decoders.h"
@@ -50,6 +51,10 @@ class TextBuffer {
     void truncate(qsizetype n) { size_ = std::clamp<qsizetype>(n, 0, size_); }
     void reverse() { std::reverse(chars(), chars() + size_); }
     QString take() {
+        // One character, most windows' text: a string that every sheet shares, which costs
+        // no allocation now and leaves no memory to be freed with the sheet.
+        if (big_.isNull() && size_ == 1 && chars()[0].unicode() < kSharedChars)
+            return sharedChar(chars()[0].unicode());
         if (big_.isNull()) return QString(chars(), size_);
         big_.truncate(size_);
         return std::move(big_);
@@ -57,6 +62,17 @@ class TextBuffer {
 
   private:
     static constexpr qsizetype kSmall = 256;
+    // Latin letters, Turkish ones among them, digits and marks.
+    static constexpr char16_t kSharedChars = 0x180;
+
+    static const QString& sharedChar(char16_t c) {
+        static const std::array<QString, kSharedChars> strings = [] {
+            std::array<QString, kSharedChars> all;
+            for (char16_t i = 0; i < kSharedChars; ++i) all[i] = QString(QChar(i));
+            return all;
+        }();
+        return strings[c];
+    }
 
     static void copy(QChar* to, const QChar* from, qsizetype n) {
         if (n > 0) std::memcpy(to, from, sizeof(QChar) * static_cast<std::size_t>(n));

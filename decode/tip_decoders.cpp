@@ -19,7 +19,9 @@ struct Family {
 template <typename Marks, typename Fn, typename FnM>
 std::optional<QString> byTip(const Family<Marks, Fn, FnM>& f, const Marks& m,
                              const DecodeOptions& o, const WindowDef& w, int t, bool boxes) {
-    const QString YonuX = w.YonuX();
+    // YonuX() without a copy of its one character, which every window of every sheet made.
+    const QString YonuX =
+        w.FieldCode.size() >= 2 ? QString::fromRawData(w.FieldCode.constData() + 1, 1) : QString();
     const auto run = [&](Fn fn) {
         return fn(m, o, w.x1, w.x2, w.y1, w.y2, t, w.Cozx, YonuX, w.Araligi);
     };

@@ -39,7 +39,13 @@ struct WindowDef {
     QString CounterValue;  // typed at batch start for "R" fields, advanced per sheet
 
     // First character of FieldCode in upper case, or a null QChar.
-    QChar kind() const { return FieldCode.isEmpty() ? QChar() : FieldCode[0].toUpper(); }
+    QChar kind() const {
+        if (FieldCode.isEmpty()) return QChar();
+        // Every sheet asks every window: the usual ASCII code without the Unicode tables.
+        const char16_t c = FieldCode.front().unicode();
+        if (c >= u'a' && c <= u'z') return QChar(static_cast<char16_t>(c - u'a' + u'A'));
+        return c < 0x80 ? QChar(c) : FieldCode.front().toUpper();
+    }
     // Second character of FieldCode in its own case; empty when there is none.
     QString YonuX() const { return FieldCode.mid(1, 1); }
 

@@ -4,6 +4,7 @@
 // reader library, so every simulated reader can serve it.
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,11 @@ class DeckSide {
                                       : level > 15 ? 15
                                                    : level);
     }
+    // Line `line`'s levels from position 0, `count` of them (0..15 each, at most kPositions).
+    void setLine(int line, const std::uint8_t* levels, int count) {
+        if (line < 0 || line >= kLines || count < 0 || count > kPositions) return;
+        std::copy_n(levels, count, levels_.begin() + line * kPositions);
+    }
     // One past the last line that holds a level above 0.
     int usedLines() const;
     // Position fastest: cell (p, l) is element l * kPositions + p.
@@ -69,7 +75,10 @@ class DeckSide {
     friend bool operator==(const DeckSide&, const DeckSide&) = default;
 
   private:
-    std::array<std::uint8_t, static_cast<std::size_t>(kPositions) * kLines> levels_{};
+    // On the heap: a sheet passes from the deck file to the reader by moves, which would
+    // otherwise copy both sides every time.
+    std::vector<std::uint8_t> levels_ =
+        std::vector<std::uint8_t>(static_cast<std::size_t>(kPositions) * kLines);
 };
 
 enum class FaultKind {

@@ -55,7 +55,7 @@ void DeckFeed::advance() {
     }
     if (!file_ || file_->ended) return;
     File& f = *file_;
-    while (const std::optional<QString> line = f.lines.next()) {
+    while (const std::optional<QByteArrayView> line = f.lines.nextBytes()) {
         if (!f.parser.line(*line)) {
             f.ended = true;
             error_ = f.parser.error();

@@ -1,25 +1,66 @@
 #include "sim/deck_parser.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "text/cp1254.h"
 
 namespace varnel::sim {
 
 namespace {
 
-std::optional<int> count(QStringView word) {
-    if (word.isEmpty() || !word[0].isDigit()) return std::nullopt;
+// A character of a line read as text or as 1254 bytes (rows hold ASCII only).
+char16_t unit(QChar c) {
+    return c.unicode();
+}
+char16_t unit(char c) {
+    return static_cast<unsigned char>(c);
+}
+
+template <typename View>
+std::optional<int> count(View word) {
+    if (word.isEmpty() || unit(word[0]) < u'0' || unit(word[0]) > u'9') return std::nullopt;
+    // Plain digits, the usual case, without the locale's number reading.
+    int n = 0;
+    qsizetype i = 0;
+    for (; i < word.size() && i < 9 && unit(word[i]) >= u'0' && unit(word[i]) <= u'9'; ++i)
+        n = n * 10 + (unit(word[i]) - u'0');
+    if (i == word.size()) return n;
     bool ok = false;
-    const int n = word.toInt(&ok, 10);
+    n = word.toInt(&ok, 10);
     if (!ok || n < 0) return std::nullopt;
     return n;
 }
 
-int digit(QChar c) {
-    if (c == u'.') return 0;
-    if (c >= u'0' && c <= u'9') return c.unicode() - u'0';
-    if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
-    if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
-    return -1;
+qsizetype indexOf(QStringView text, char16_t c) {
+    return text.indexOf(QChar(c));
+}
+qsizetype indexOf(QByteArrayView text, char16_t c) {
+    return text.indexOf(static_cast<char>(c));
+}
+
+// A row's characters: a level 0..15, a blank for the eye, or neither.
+constexpr int kBlank = -2;
+constexpr int kNoLevel = -1;
+constexpr std::array<signed char, 128> kLevels = [] {
+    std::array<signed char, 128> t{};
+    t.fill(kNoLevel);
+    t['.'] = 0;
+    for (int d = 0; d < 10; ++d) t[static_cast<std::size_t>('0' + d)] = static_cast<signed char>(d);
+    for (int d = 0; d < 6; ++d) {
+        t[static_cast<std::size_t>('A' + d)] = static_cast<signed char>(10 + d);
+        t[static_cast<std::size_t>('a' + d)] = static_cast<signed char>(10 + d);
+    }
+    t[' '] = t['\t'] = kBlank;
+    return t;
+}();
+
+int level(char16_t c) {
+    return c < kLevels.size() ? kLevels[c] : kNoLevel;
 }
 
 bool isKeyword(QStringView word) {
@@ -60,6 +101,21 @@ void DeckParser::startSide(DeckSide* side) {
     side_ = side;
     nextLine_ = 0;
     seen_ = {};
+}
+
+bool DeckParser::line(QByteArrayView raw) {
+    // A row of ASCII is the same as bytes and as text; anything else is read as text.
+    unsigned char any = 0;
+    for (const char c : raw) any |= static_cast<unsigned char>(c);
+    const bool ascii = any < 0x80;
+    if (ascii && open_) {
+        const QByteArrayView text = raw.trimmed();
+        if (!text.isEmpty() && ((text[0] >= '0' && text[0] <= '9') || text[0] == '.')) {
+            ++lineNo_;
+            return row(text);
+        }
+    }
+    return line(QStringView(fromCp1254(raw)));
 }
 
 bool DeckParser::line(QStringView raw) {
@@ -259,32 +315,50 @@ bool DeckParser::fault(QStringList args) {
     return true;
 }
 
-bool DeckParser::row(QStringView text) {
-    QStringView levels = text;
+template <typename View>
+bool DeckParser::row(View text) {
+    View levels = text;
     int line = nextLine_;
-    const qsizetype colon = text.indexOf(u':');
+    const qsizetype colon = indexOf(text, u':');
     if (colon >= 0) {
-        const auto n = count(text.left(colon).trimmed());
+        const auto n = count(text.first(colon).trimmed());
         if (!n || *n < 1 || *n > DeckSide::kLines)
             return fail(
                 QStringLiteral("a row's line number must be 1 to %1").arg(DeckSide::kLines));
         line = *n - 1;
-        levels = text.mid(colon + 1);
+        levels = text.sliced(colon + 1);
     }
     if (line >= DeckSide::kLines)
         return fail(QStringLiteral("more than %1 rows").arg(DeckSide::kLines));
     if (seen_[static_cast<std::size_t>(line)])
         return fail(QStringLiteral("line %1 of the side is given twice").arg(line + 1));
     seen_[static_cast<std::size_t>(line)] = true;
+    std::array<std::uint8_t, DeckSide::kPositions> found;
     int position = 0;
-    for (QChar c : levels) {
-        if (c == u' ' || c == u'\t') continue;
-        const int v = digit(c);
-        if (v < 0) return fail(QStringLiteral("'%1' is no level digit").arg(c));
+    for (qsizetype at = 0; at < levels.size(); ++at) {
+        if constexpr (std::is_same_v<View, QByteArrayView>) {
+            // Most of a row is white ('.'): eight of them at a time.
+            static constexpr std::uint64_t kWhite = 0x2E2E2E2E2E2E2E2EULL;
+            std::uint64_t eight = 0;
+            if (levels.size() - at >= 8 && position + 8 <= DeckSide::kPositions &&
+                (std::memcpy(&eight, levels.data() + at, 8), eight == kWhite)) {
+                std::fill_n(found.begin() + position, 8, std::uint8_t{0});
+                position += 8;
+                at += 7;
+                continue;
+            }
+        }
+        const char16_t c = unit(levels[at]);
+        const int v = level(c);
+        if (v < 0) {
+            if (v == kBlank) continue;
+            return fail(QStringLiteral("'%1' is no level digit").arg(QChar(c)));
+        }
         if (position >= DeckSide::kPositions)
             return fail(QStringLiteral("a row has more than %1 levels").arg(DeckSide::kPositions));
-        side_->set(position++, line, v);
+        found[static_cast<std::size_t>(position++)] = static_cast<std::uint8_t>(v);
     }
+    side_->setLine(line, found.data(), position);
     nextLine_ = line + 1;
     return true;
 }

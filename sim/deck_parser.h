@@ -2,6 +2,7 @@
 // Reads deck lines one at a time: the set-up first, then each sheet as soon as the line that
 // follows it shows that it is complete. A deck of any length costs one sheet's memory.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -17,6 +18,9 @@ class DeckParser {
   public:
     // The deck's next line; false on a bad line, which error() then names.
     bool line(QStringView raw);
+    // The same for a line of the file's bytes (1254): rows, most of a deck, are read without
+    // being made text first.
+    bool line(QByteArrayView raw);
     // A sheet the lines so far completed, taken out of the parser; at the end of the deck
     // (`last`) also the sheet still open.
     std::optional<DeckSheet> takeSheet(bool last = false);
@@ -36,7 +40,8 @@ class DeckParser {
     bool stray(const QStringList& args);
     bool page(const QStringList& args);
     static std::optional<std::pair<int, int>> cell(const QString& word);
-    bool row(QStringView text);
+    template <typename View>
+    bool row(View text);
     void startSide(DeckSide* side);
     DeckSheet& sheet() { return *open_; }
 

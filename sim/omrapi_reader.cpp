@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "sim/deck_generator.h"
 #include "sim/folder_deck.h"
@@ -27,6 +30,43 @@ constexpr std::int32_t kDone = 1;
 
 }  // namespace
 
+// One log line of the calls of every sheet, built as bytes: they are ASCII, and a batch
+// writes several a sheet.
+class LogLine {
+  public:
+    LogLine& operator<<(std::string_view text) {
+        const std::size_t n = std::min(text.size(), kRoom - size_);
+        std::memcpy(bytes_.data() + size_, text.data(), n);
+        size_ += n;
+        return *this;
+    }
+    LogLine& operator<<(long long v) { return put(v, 10); }
+    LogLine& hex(std::uint32_t v) {
+        const std::size_t from = size_;
+        put(v, 16);
+        for (std::size_t i = from; i < size_; ++i)
+            if (bytes_[i] >= 'a') bytes_[i] = static_cast<char>(bytes_[i] - 'a' + 'A');
+        return *this;
+    }
+    // The line with its end.
+    QByteArrayView line() {
+        bytes_[size_] = '\r';
+        bytes_[size_ + 1] = '\n';
+        return {bytes_.data(), static_cast<qsizetype>(size_ + 2)};
+    }
+
+  private:
+    static constexpr std::size_t kRoom = 126;
+    LogLine& put(long long v, int base) {
+        size_ = static_cast<std::size_t>(
+            std::to_chars(bytes_.data() + size_, bytes_.data() + kRoom, v, base).ptr -
+            bytes_.data());
+        return *this;
+    }
+    std::array<char, kRoom + 2> bytes_{};
+    std::size_t size_ = 0;
+};
+
 OmrapiReader::OmrapiReader(const QString& folder) {
     log_.open(folderEntry(folder, QString::fromUtf16(kOmrapiLogFileName)),
               LineWriter::Mode::Replace);
@@ -45,8 +85,24 @@ void OmrapiReader::log(const QString& line) {
     log_.flush();  // tests and people read the log while the program runs
 }
 
+void OmrapiReader::log(LogLine& line, bool waits) {
+    log_.writeBytes(line.line());
+    // A line that only reports (a status of 0, the marks asked for) waits in the file's buffer
+    // for the next line that does not, and goes out in the same write: a sheet's lines cost
+    // two writes instead of six. Where a sheet is (fed, ejected) and every fault are written
+    // at once.
+    if (!waits) log_.flush();
+}
+
 QString OmrapiReader::sheetTag() const {
     return inHand_ ? QStringLiteral("#") + num(inHandNumber_) : QStringLiteral("#-");
+}
+
+void OmrapiReader::addSheetTag(LogLine& line) const {
+    if (inHand_)
+        line << "#" << inHandNumber_;
+    else
+        line << "#-";
 }
 
 std::optional<std::uint32_t> OmrapiReader::omrFault(FaultPhase phase) const {
@@ -158,13 +214,19 @@ std::int32_t OmrapiReader::feedSheet() {
     // A sheet that was not ejected is fed again: the operator put it back after a fault.
     ++inHandFeeds_;
     status_ = omrFault(FaultPhase::Feed).value_or(0);
-    log(QStringLiteral("OMR_FeedSheet ") + sheetTag() + QStringLiteral(" => 1"));
+    LogLine line;
+    line << "OMR_FeedSheet ";
+    addSheetTag(line);
+    log(line << " => 1");
     return 1;
 }
 
 std::int32_t OmrapiReader::getStatus() {
     const std::uint32_t s = open_ ? status_ : kNotConnectedStatus;
-    log(QStringLiteral("OMR_GetStatus ") + sheetTag() + QStringLiteral(" => ") + hex(s));
+    LogLine line;
+    line << "OMR_GetStatus ";
+    addSheetTag(line);
+    log((line << " => ").hex(s), s == 0);
     return static_cast<std::int32_t>(s);
 }
 
@@ -175,23 +237,28 @@ std::int16_t OmrapiReader::getMarks(std::int16_t side, MarkReadInfo* info, std::
     }
     const DeckSheet& sheet = *inHand_;
     // A sheet without its own count shows exactly the lines it was asked for.
-    const int lines = sheet.linesRead.value_or(info->LinesRead);
+    const int asked = info->LinesRead;
+    const int lines = sheet.linesRead.value_or(asked);
     const int filled = std::clamp(lines, 0, DeckSide::kLines);
     static const DeckSide white;
     const DeckSide& levels = side == 0 ? sheet.front : sheet.back ? *sheet.back : white;
     std::memcpy(marks, levels.data(), static_cast<std::size_t>(filled) * DeckSide::kPositions);
     info->LinesRead = lines;
     if (side == 0) status_ = omrFault(FaultPhase::Marks).value_or(0);
-    log(QStringLiteral("OMR_GetMarks %1 ").arg(side) + sheetTag() +
-        QStringLiteral(" lines %1 => 1").arg(lines));
+    LogLine line;
+    line << "OMR_GetMarks " << side << " ";
+    addSheetTag(line);
+    log(line << " lines " << lines << " => 1", lines == asked && filled == lines);
     return 1;
 }
 
 std::int16_t OmrapiReader::ejectSheet(std::int16_t tray) {
-    const QString tag = sheetTag();
+    LogLine line;
+    line << "OMR_EjectSheet " << tray << " ";
+    addSheetTag(line);
     if (inHand_) status_ = omrFault(FaultPhase::Eject).value_or(0);
     inHand_.reset();
-    log(QStringLiteral("OMR_EjectSheet %1 ").arg(tray) + tag + QStringLiteral(" => 1"));
+    log(line << " => 1");
     return 1;
 }
 

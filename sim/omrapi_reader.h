@@ -25,6 +25,8 @@ inline constexpr std::uint32_t kNotConnectedStatus = 0x2;
 inline constexpr std::uint32_t kJamStatus = 0x30080002;
 inline constexpr std::uint32_t kTimeOutStatus = 0x5;
 
+class LogLine;
+
 class OmrapiReader {
   public:
     // Reads "sim-deck.txt" from the folder (a generated demo deck when there is none, an
@@ -53,7 +55,9 @@ class OmrapiReader {
 
   private:
     void log(const QString& line);
+    void log(LogLine& line, bool waits = false);
     QString sheetTag() const;
+    void addSheetTag(LogLine& line) const;
     std::optional<std::uint32_t> omrFault(FaultPhase phase) const;
 
     DeckFeed feed_;

@@ -160,3 +160,43 @@ TEST_F(ResultsDbTest, TheGridSeesTheStoredSheetsAlsoWhileItShowsAPartOfThem) {
     EXPECT_EQ(model->data(model->index(300, 0)).toString(), QStringLiteral("301"));
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("1"));
 }
+
+// A sheet's key look-up begins the transaction its store goes on with; a row another connection
+// committed meanwhile makes the store begin its own, and a check that stores nothing leaves no
+// transaction open.
+TEST_F(ResultsDbTest, ASheetCheckGoesOnIntoItsStoreOrEndsWithNothingOpen) {
+    ASSERT_TRUE(db.rebuild(makeForm(4, 2)));
+    const auto sheet = [](const char* key) {
+        return QStringList{QStringLiteral("A"), QString::fromLatin1(key), QStringLiteral("x"),
+                           QStringLiteral("y")};
+    };
+    db.beginSheetCheck();
+    EXPECT_FALSE(db.keyExists(QStringLiteral("123")));
+    ASSERT_TRUE(db.addRecord(sheet("123"), 1)) << db.lastError().toStdString();
+    db.endSheetCheck();
+
+    db.beginSheetCheck();
+    EXPECT_FALSE(db.keyExists(QStringLiteral("456")));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file(QStringLiteral("okuma.mdb")).toUtf8().constData(), &other),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other,
+                           "INSERT INTO \"okuma\" (\"Alan1\", \"Alan2\", \"Sira\") "
+                           "VALUES ('B', '999', 2)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(db.addRecord(sheet("456"), 3)) << db.lastError().toStdString();
+    db.endSheetCheck();
+    EXPECT_EQ(db.recordCount(), 3);
+    EXPECT_TRUE(db.keyExists(QStringLiteral("999")));
+
+    db.beginSheetCheck();
+    EXPECT_TRUE(db.keyExists(QStringLiteral("456")));
+    db.endSheetCheck();
+    // The connection is free for the next transaction of anyone.
+    ASSERT_TRUE(db.database().transaction()) << db.database().lastError().text().toStdString();
+    EXPECT_TRUE(db.database().commit());
+    ASSERT_TRUE(db.addRecord(sheet("789"), 4));
+    EXPECT_EQ(db.recordCount(), 4);
+}

@@ -1,5 +1,9 @@
 #include "text/line_reader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 #include "text/cp1254.h"
 
 namespace varnel {
@@ -31,24 +35,44 @@ bool TextLineReader::fill() {
 }
 
 std::optional<QString> TextLineReader::next() {
+    const std::optional<QByteArrayView> bytes = nextBytes();
+    if (!bytes) return std::nullopt;
+    return fromCp1254(*bytes);
+}
+
+std::optional<QByteArrayView> TextLineReader::nextBytes() {
     if (failed_) return std::nullopt;
     qsizetype from = at_;  // where the search for the line's end goes on
     for (;;) {
-        // Read through a const view: the buffer's own operator[] would look for a copy to
-        // detach from at every byte.
-        const QByteArray& bytes = buffer_;
-        if (skipLf_ && at_ < bytes.size()) {
+        // Read through a pointer: the buffer's own operator[] would look for a copy to detach
+        // from at every byte.
+        const char* const bytes = std::as_const(buffer_).constData();
+        const qsizetype size = buffer_.size();
+        if (skipLf_ && at_ < size) {
             if (bytes[at_] == '\n') ++at_;
             skipLf_ = false;
             from = at_;
         }
-        for (qsizetype i = from; i < bytes.size(); ++i) {
+        // The line ends at the first CR or LF, looked for a stretch at a time so that a file
+        // of CR line ends is not searched to its end for a LF at every line.
+        qsizetype i = from;
+        while (i < size) {
+            const qsizetype stretch = std::min<qsizetype>(size - i, 256);
+            const void* lf = std::memchr(bytes + i, '\n', static_cast<std::size_t>(stretch));
+            const qsizetype lfAt = lf ? static_cast<const char*>(lf) - bytes : i + stretch;
+            const void* cr = std::memchr(bytes + i, '\r', static_cast<std::size_t>(lfAt - i));
+            if (cr || lf) {
+                i = cr ? static_cast<const char*>(cr) - bytes : lfAt;
+                break;
+            }
+            i += stretch;
+        }
+        if (i < size) {
             const char c = bytes[i];
-            if (c != '\r' && c != '\n') continue;
-            QString line = fromCp1254(QByteArrayView(bytes).sliced(at_, i - at_));
+            const QByteArrayView line(bytes + at_, i - at_);
             at_ = i + 1;
             if (c == '\r') {
-                if (at_ < bytes.size()) {
+                if (at_ < size) {
                     if (bytes[at_] == '\n') ++at_;
                 } else {
                     skipLf_ = true;
@@ -56,12 +80,12 @@ std::optional<QString> TextLineReader::next() {
             }
             return line;
         }
-        const qsizetype searched = buffer_.size() - at_;
+        const qsizetype searched = size - at_;
         if (!fill()) break;
         from = at_ + searched;
     }
     if (failed_ || at_ >= buffer_.size()) return std::nullopt;
-    QString line = fromCp1254(QByteArrayView(buffer_).sliced(at_));
+    const QByteArrayView line = QByteArrayView(buffer_).sliced(at_);
     at_ = buffer_.size();
     return line;
 }

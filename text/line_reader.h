@@ -3,6 +3,7 @@
 // a buffer: for files too long to be read whole.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <optional>
@@ -15,6 +16,8 @@ class TextLineReader {
     bool open(const QString& path);
     // The next line (1254 text); nothing at the end of the file or once a read failed.
     std::optional<QString> next();
+    // The same line as its bytes, without its end; valid until the next call.
+    std::optional<QByteArrayView> nextBytes();
     bool failed() const { return failed_; }
 
   private:

@@ -75,6 +75,10 @@ std::optional<FileIdentity> fileIdentity(const QString&) {
     return std::nullopt;
 }
 
+std::optional<FileIdentity> fileIdentity(const QByteArray&) {
+    return std::nullopt;
+}
+
 void closeLockedFile(qintptr) {}
 
 WakePipe openWakePipe() {
@@ -224,8 +228,24 @@ void closeLockedFile(qintptr handle) {
 }
 
 std::optional<FileIdentity> fileIdentity(const QString& path) {
+    return fileIdentity(QFile::encodeName(path));
+}
+
+std::optional<FileIdentity> fileIdentity(const QByteArray& name) {
+#if defined(__linux__) && defined(STATX_INO)
+    // Only the inode is asked for: a look at a file's times makes the kernel give its next
+    // write a fine-grained time, which the write then records in the inode. Asked before every
+    // sheet's commit, that made each sync of the write-ahead log about 30 us dearer.
+    struct statx sx {};
+    if (::statx(AT_FDCWD, name.constData(), AT_NO_AUTOMOUNT, STATX_INO, &sx) != 0) {
+        if (errno != ENOSYS) return std::nullopt;
+    } else if (sx.stx_mask & STATX_INO) {
+        return FileIdentity{static_cast<quint64>(makedev(sx.stx_dev_major, sx.stx_dev_minor)),
+                            static_cast<quint64>(sx.stx_ino)};
+    }
+#endif
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    if (::stat(name.constData(), &st) != 0) return std::nullopt;
     return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
 }
 

@@ -64,6 +64,9 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 std::optional<FileIdentity> fileIdentity(const QString& path);
+// The same for a path already in the file system's encoding (QFile::encodeName), for checks
+// made again and again.
+std::optional<FileIdentity> fileIdentity(const QByteArray& encodedPath);
 
 // False when no process of this id runs (a pid left in a file by a program that is gone).
 bool processRuns(qint64 pid);

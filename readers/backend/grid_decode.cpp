@@ -1,5 +1,7 @@
 #include "backend/grid_decode.h"
 
+#include <utility>
+
 #include "backend/window_completion.h"
 #include "decode/tip_decoders.h"
 #include "text/number.h"
@@ -12,7 +14,8 @@ void decodeGrid(const ReaderContext& ctx, const MarkGrid& front, const MarkGrid*
     const DecodeOptions o = decodeOptions(ctx);
     const int t = textInt16(QStringLiteral("&H") + form.ThresholdHex);
     const auto decode = [&](const MarkGrid& grid, int i, bool boxes) {
-        if (auto text = decodeByTip(grid, o, form.window(i), t, boxes)) sheet.WindowText[i] = *text;
+        if (auto text = decodeByTip(grid, o, form.window(i), t, boxes))
+            sheet.WindowText[i] = std::move(*text);
     };
     const int lastFront = form.FirstBackWindow < 1 ? form.WindowCount : form.FirstBackWindow - 1;
     for (int i = 1; i <= lastFront; ++i) {
