@@ -135,6 +135,14 @@ void LineReader::work() {
     }
 }
 
+// Sets the statement to the rows of slice `index`.
+void LineReader::bindSlice(sqlite3_stmt* statement, qint64 index) const {
+    const qint64 from = after_ + index * sliceRows_;
+    sqlite3_reset(statement);
+    sqlite3_bind_int64(statement, 1, from);
+    sqlite3_bind_int64(statement, 2, std::min(from + sliceRows_, lastRow_));
+}
+
 RowSlice LineReader::read(sqlite3* db, sqlite3_stmt* statement, const QString& prepareError,
                           qint64 index) const {
     RowSlice rows;
@@ -142,10 +150,7 @@ RowSlice LineReader::read(sqlite3* db, sqlite3_stmt* statement, const QString& p
         rows.error = prepareError;
         return rows;
     }
-    const qint64 from = after_ + index * sliceRows_;
-    sqlite3_reset(statement);
-    sqlite3_bind_int64(statement, 1, from);
-    sqlite3_bind_int64(statement, 2, std::min(from + sliceRows_, lastRow_));
+    bindSlice(statement, index);
     const int fields = static_cast<int>(layout_.sizes.size());
     int rc = SQLITE_OK;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -171,10 +176,7 @@ LineSlice LineReader::readLines(sqlite3* db, sqlite3_stmt* statement, const QStr
         slice.error = prepareError;
         return slice;
     }
-    const qint64 from = after_ + index * sliceRows_;
-    sqlite3_reset(statement);
-    sqlite3_bind_int64(statement, 1, from);
-    sqlite3_bind_int64(statement, 2, std::min(from + sliceRows_, lastRow_));
+    bindSlice(statement, index);
     const int fields = static_cast<int>(layout_.sizes.size());
     int rc = SQLITE_OK;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {

@@ -66,6 +66,7 @@ class LineReader {
   private:
     void work();
     // The rows of range `index` by the statement `rows` of connection `db`.
+    void bindSlice(sqlite3_stmt* rows, qint64 index) const;
     RowSlice read(sqlite3* db, sqlite3_stmt* rows, const QString& prepareError, qint64 index) const;
     // The same, built into lines at once, by a worker on its own connection.
     LineSlice readLines(sqlite3* db, sqlite3_stmt* rows, const QString& prepareError,

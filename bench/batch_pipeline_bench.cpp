@@ -25,9 +25,9 @@
 #include "batch/batch_runner.h"
 #include "bench/bare_commit.h"
 #include "bench/pipeline_form.h"
+#include "bench/usb_folder.h"
 #include "formdef/form_reader.h"
 #include "sekonic_usb/omrapi_library.h"
-#include "settings/settings_file.h"
 #include "sim/deck_generator.h"
 #include "text/textfile.h"
 
@@ -57,8 +57,6 @@ void BatchPipeline(benchmark::State& state) {
 
     const QStringList form = bench::pipelineFormLines();
     const QString deck = bench::pipelineDeck(form, kSheets);
-    Settings settings;
-    settings.connection = Connection::Usb;
     const QString previous = QDir::currentPath();
     // The row that a sheet of the deck leaves in "okuma".
     QStringList row = {QStringLiteral("0000000007")};
@@ -69,13 +67,7 @@ void BatchPipeline(benchmark::State& state) {
         state.PauseTiming();
         // A folder and library copy of its own: every batch gets a fresh simulated reader.
         QTemporaryDir dir;
-        QFile::copy(QStringLiteral(VARNEL_SIM_OMRAPI), dir.filePath(omrApiFileName()));
-        writeTextLines(dir.filePath(QStringLiteral("sinav.fmt")), form);
-        writeSettingsFile(dir.path(), settings);
-        QFile f(dir.filePath(QStringLiteral("sim-deck.txt")));
-        f.open(QIODevice::WriteOnly);
-        f.write(deck.toUtf8());
-        f.close();
+        bench::writeUsbFolder(dir.path(), form, deck);
         RunnerOptions options;
         options.programDir = dir.path();
         options.formName = QStringLiteral("sinav");

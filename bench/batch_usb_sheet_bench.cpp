@@ -22,8 +22,8 @@
 #include "batch/results_db.h"
 #include "bench/bare_commit.h"
 #include "bench/pipeline_form.h"
+#include "bench/usb_folder.h"
 #include "sekonic_usb/omrapi_library.h"
-#include "settings/settings_file.h"
 #include "sim/omrapi_reader.h"
 #include "text/textfile.h"
 
@@ -44,15 +44,7 @@ double median(std::vector<double> values) {
 double batchSecondsPerSheet(const QStringList& form, const QString& deck, bool& ok,
                             std::vector<double>& each) {
     QTemporaryDir dir;
-    QFile::copy(QStringLiteral(VARNEL_SIM_OMRAPI), dir.filePath(omrApiFileName()));
-    writeTextLines(dir.filePath(QStringLiteral("sinav.fmt")), form);
-    Settings settings;
-    settings.connection = Connection::Usb;
-    writeSettingsFile(dir.path(), settings);
-    QFile f(dir.filePath(QStringLiteral("sim-deck.txt")));
-    f.open(QIODevice::WriteOnly);
-    f.write(deck.toUtf8());
-    f.close();
+    bench::writeUsbFolder(dir.path(), form, deck);
     RunnerOptions options;
     options.programDir = dir.path();
     options.formName = QStringLiteral("sinav");

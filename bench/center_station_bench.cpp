@@ -23,10 +23,10 @@
 #include "batch/program_state.h"
 #include "batch/scripted_operator.h"
 #include "bench/pipeline_form.h"
+#include "bench/usb_folder.h"
 #include "center/center_cli.h"
 #include "formdef/form_reader.h"
 #include "sekonic_usb/omrapi_library.h"
-#include "settings/settings_file.h"
 #include "sim/deck_generator.h"
 #include "tests/support/pg_server.h"
 #include "text/textfile.h"
@@ -46,15 +46,7 @@ struct Timing {
 Timing runOnce(const QStringList& form, const QString& deck, const QString& merkez,
                std::vector<double>* latenciesMs, std::mutex* latencyMutex) {
     QTemporaryDir dir;
-    QFile::copy(QStringLiteral(VARNEL_SIM_OMRAPI), dir.filePath(omrApiFileName()));
-    writeTextLines(dir.filePath(QStringLiteral("sinav.fmt")), form);
-    Settings settings;
-    settings.connection = Connection::Usb;
-    writeSettingsFile(dir.path(), settings);
-    QFile f(dir.filePath(QStringLiteral("sim-deck.txt")));
-    f.open(QIODevice::WriteOnly);
-    f.write(deck.toUtf8());
-    f.close();
+    bench::writeUsbFolder(dir.path(), form, deck);
     if (!merkez.isEmpty()) {
         QFile ini(dir.filePath(QStringLiteral("merkez.ini")));
         ini.open(QIODevice::WriteOnly);

@@ -45,12 +45,12 @@ QString spanOf(const std::vector<int>& indexes, const std::vector<Question>& que
 
 }  // namespace
 
-std::vector<Subject> subjectsOf(const QString& spec, const FormDefinition& form,
+std::vector<Subject> subjectsOf(const QString& tests, const FormDefinition& form,
                                 const std::vector<Question>& questions) {
     std::vector<Subject> subjects;
     std::vector<int> owner(questions.size(), -1);
     const int count = static_cast<int>(questions.size());
-    for (const QString& rawItem : spec.split(u',')) {
+    for (const QString& rawItem : tests.split(u',')) {
         const QString item = rawItem.trimmed();
         if (item.isEmpty()) continue;
         const qsizetype colon = item.indexOf(u':');

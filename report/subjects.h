@@ -21,7 +21,7 @@ struct Subject {
 // "Cevaplar 1-20,Cevaplar 21-40" (each a scored window's field: its questions), or both
 // kinds mixed ("Türkçe:Cevaplar 1-20"). A question may be in one test only; questions in
 // none count in the total alone. Throws ReportError naming what it cannot take.
-std::vector<Subject> subjectsOf(const QString& spec, const FormDefinition& form,
+std::vector<Subject> subjectsOf(const QString& tests, const FormDefinition& form,
                                 const std::vector<Question>& questions);
 
 }  // namespace varnel::report
